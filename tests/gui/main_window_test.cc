@@ -114,6 +114,23 @@ TEST_F(MainWindowTest, MenuHasElevenCommandsWithShortcuts) {
   EXPECT_EQ(commands_, std::vector<MainCommand>{MainCommand::kRandomPlaylist});
 }
 
+TEST_F(MainWindowTest, MenuButtonOpensTheMenuOnlyWhenItIsClosed) {
+  MainWindow& w = Make();
+  w.MenuButton()->click();
+  ASSERT_TRUE(w.Menu()->isVisible());
+  const QPoint at = w.Menu()->pos();
+  EXPECT_EQ(at, w.mapToGlobal(QPoint(3, 86)));
+  // A press that reaches the button while the menu is open does not open a second one.
+  w.move(w.pos() + QPoint(50, 50));
+  w.MenuButton()->click();
+  EXPECT_TRUE(w.Menu()->isVisible());
+  EXPECT_EQ(w.Menu()->pos(), at);
+  w.Menu()->close();
+  w.MenuButton()->click();
+  EXPECT_TRUE(w.Menu()->isVisible());
+  w.Menu()->close();
+}
+
 TEST_F(MainWindowTest, VolumeAndDynamicsButtons) {
   MainWindow& w = Make();
   w.VolumeButton()->click();

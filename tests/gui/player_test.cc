@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -204,6 +205,26 @@ TEST_F(PlayerTest, ExportsThroughTheRequesterWithProgressAndRestoresPlayback) {
   window_->PlayButton()->click();
   EXPECT_EQ(context_.audio.engine().State(context_.audio.main_mixer()),
             engine::PlayState::kPlaying);
+}
+
+TEST_F(PlayerTest, CancelLeavesAShorterPlayableMixAndTheWholeSongList) {
+  const QString mp3 = root_.File("exports/mix.mp3");
+  dialogs_.ChooseNext(mp3);
+  player_->Command(MainCommand::kExportMix);
+  ASSERT_TRUE(player_->exporting());
+  ASSERT_TRUE(Until([&] { return QFile(mp3).size() > 50000; }));
+  QPushButton* cancel = player_->ExportWindow()->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->text(), "Cancel");
+  cancel->click();
+  ASSERT_TRUE(Until([&] { return !player_->exporting(); }));
+  EXPECT_TRUE(window_->isEnabled());
+  EXPECT_TRUE(dialogs_.Messages().empty());
+
+  const double seconds = EngineSongLength()(mp3);
+  EXPECT_GT(seconds, 2.0);
+  EXPECT_LT(seconds, 60.0);  // the four songs run for minutes
+  EXPECT_EQ(root_.Read("exports/mix.txt").count("\r\n"), 4);
 }
 
 }  // namespace
