@@ -1,4 +1,5 @@
 // Quality and speed of the engine's varispeed interpolation, measured through a decoding mixer.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -8,43 +9,107 @@
 #include "engine/mixer_test_sources.h"
 #include "mixer_bench_sources.h"
 
-int main() {
-  using namespace tw::engine;
-  constexpr double kRate = 43000;
-  for (double hz : {1000.0, 5000.0, 10000.0, 15000.0}) {
-    Engine engine;
-    const Channel mixer = engine.CreateMixer(MixerKind::kDecoding);
-    const Channel s =
-        engine.CreateStream(testing::MakeSine(44100 * 3, hz, 0.5f), StreamKind::kDecode);
-    engine.SetRate(s, kRate);
-    engine.AddSource(mixer, s);
-    std::vector<float> out(44100 * 2);
-    engine.RenderDecoding(mixer, out.data(), 44100);
-    double signal = 0.0;
-    double error = 0.0;
-    for (int64_t n = 100; n < 44100; ++n) {
-      const double p = n * kRate / 44100.0;
-      const double expected = 0.5 * std::sin(2.0 * std::numbers::pi * hz * p / 44100.0);
-      signal += expected * expected;
-      error += (out[2 * n] - expected) * (out[2 * n] - expected);
-    }
-    std::printf("resampler: %5.0f Hz sine at %.0f Hz playback: SNR %.1f dB\n", hz, kRate,
-                10.0 * std::log10(signal / error));
-  }
+namespace {
+
+using namespace tw::engine;
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr int64_t kFrames = 44100;
+constexpr int64_t kSkip = 100;  // the kernel reads silence before the source's start
+
+std::vector<float> Play(double hz, double rate) {
   Engine engine;
   const Channel mixer = engine.CreateMixer(MixerKind::kDecoding);
-  const int64_t frames = 44100 * 600;
+  const Channel s = engine.CreateStream(tw::engine::testing::MakeSine(kFrames * 2, hz, 0.5f),
+                                        StreamKind::kDecode);
+  engine.SetRate(s, rate);
+  engine.AddSource(mixer, s);
+  std::vector<float> out(kFrames * 2);
+  engine.RenderDecoding(mixer, out.data(), kFrames);
+  return out;
+}
+
+// Signal against everything else, the signal being the exact sine at the read positions.
+double Snr(double hz, double rate) {
+  const std::vector<float> out = Play(hz, rate);
+  double signal = 0.0;
+  double error = 0.0;
+  for (int64_t n = kSkip; n < kFrames; ++n) {
+    const double expected = 0.5 * std::sin(kTwoPi * hz * (n * (rate / 44100.0)) / 44100.0);
+    signal += expected * expected;
+    error += (out[2 * n] - expected) * (out[2 * n] - expected);
+  }
+  return 10.0 * std::log10(signal / error);
+}
+
+// A tone sped up past Nyquist folds to 44100 - f * rate / 44100; everything but that fold,
+// relative to the tone.
+double FoldResidual(double hz, double rate) {
+  const std::vector<float> out = Play(hz, rate);
+  const double folded = 44100.0 - hz * rate / 44100.0;
+  double ss = 0.0, sc = 0.0, cc = 0.0, ys = 0.0, yc = 0.0;
+  for (int64_t n = kSkip; n < kFrames; ++n) {
+    const double s = std::sin(kTwoPi * folded * n / 44100.0);
+    const double c = std::cos(kTwoPi * folded * n / 44100.0);
+    ss += s * s;
+    sc += s * c;
+    cc += c * c;
+    ys += out[2 * n] * s;
+    yc += out[2 * n] * c;
+  }
+  const double det = ss * cc - sc * sc;
+  const double a = (ys * cc - yc * sc) / det;
+  const double b = (yc * ss - ys * sc) / det;
+  double residual = 0.0;
+  for (int64_t n = kSkip; n < kFrames; ++n) {
+    const double e = out[2 * n] - a * std::sin(kTwoPi * folded * n / 44100.0) -
+                     b * std::cos(kTwoPi * folded * n / 44100.0);
+    residual += e * e;
+  }
+  return 10.0 * std::log10(residual / (0.125 * static_cast<double>(kFrames - kSkip)));
+}
+
+double RealTimeFactor(double rate) {
+  Engine engine;
+  const Channel mixer = engine.CreateMixer(MixerKind::kDecoding);
+  const int64_t frames = 44100 * 300;
   const Channel s = engine.CreateStream(
       std::make_unique<tw::bench::LoopedPcmDecoder>(frames * 2, 124.0, 1), StreamKind::kDecode);
-  engine.SetRate(s, kRate);
+  engine.SetRate(s, rate);
   engine.AddSource(mixer, s);
   std::vector<float> block(4096 * 2);
   const auto start = std::chrono::steady_clock::now();
   for (int64_t done = 0; done < frames; done += 4096) {
     engine.RenderDecoding(mixer, block.data(), 4096);
   }
-  const double seconds = tw::bench::SecondsSince(start);
-  std::printf("resampler: one stereo source at %.0f Hz renders %.0fx real time\n", kRate,
-              static_cast<double>(frames) / 44100.0 / seconds);
+  return static_cast<double>(frames) / 44100.0 / tw::bench::SecondsSince(start);
+}
+
+}  // namespace
+
+int main() {
+  const double rates[] = {42000.0, 43000.0, 44100.37, 46000.0, 48000.0};
+  std::printf("resampler: SNR in dB of a sine played at a rate\n   tone Hz");
+  for (double rate : rates) std::printf(" %9.2f", rate);
+  std::printf("\n");
+  double worst = 1e9;
+  for (double hz : {100.0, 1000.0, 5000.0, 10000.0, 15000.0, 16000.0, 17000.0, 18000.0}) {
+    std::printf("  %7.0f", hz);
+    for (double rate : rates) {
+      const double snr = Snr(hz, rate);
+      worst = std::min(worst, snr);
+      std::printf(" %9.1f", snr);
+    }
+    std::printf("\n");
+  }
+  std::printf("resampler: worst SNR from 100 Hz to 18 kHz: %.1f dB\n", worst);
+  for (double hz : {20500.0, 21000.0, 21500.0}) {
+    std::printf("resampler: %.0f Hz sped up to 48000 Hz: all but its fold at %.0f Hz %.1f dB\n", hz,
+                44100.0 - hz * 48000.0 / 44100.0, FoldResidual(hz, 48000.0));
+  }
+  for (double rate : {43000.0, 44100.0}) {
+    std::printf("resampler: one stereo source at %.0f Hz renders %.0fx real time\n", rate,
+                RealTimeFactor(rate));
+  }
   return 0;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "audio/engine/engine.h"
@@ -9,6 +11,26 @@ namespace tw::engine {
 namespace {
 
 using testing::MakeConstant;
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// The left channel of a 0.5 sine of `hz` played at `rate_hz` through a decoding mixer.
+std::vector<double> PlaySine(double hz, double rate_hz, int64_t frames) {
+  Engine engine;
+  const Channel mixer = engine.CreateMixer(MixerKind::kDecoding);
+  const Channel s =
+      engine.CreateStream(testing::MakeSine(frames * 2, hz, 0.5f), StreamKind::kDecode);
+  engine.SetRate(s, rate_hz);
+  engine.AddSource(mixer, s);
+  std::vector<float> out(static_cast<size_t>(frames * 2));
+  engine.RenderDecoding(mixer, out.data(), frames);
+  std::vector<double> left(static_cast<size_t>(frames));
+  for (int64_t n = 0; n < frames; ++n) left[n] = out[2 * n];
+  return left;
+}
+
+// Output frames near the source's start see the silence before it through the kernel.
+constexpr int64_t kEdge = 64;
 
 TEST(Positions, ConversionsUseFourBytesPerFrameAndTheStreamsOwnRate) {
   EXPECT_EQ(ToBytes(Frames(44100)).value, 176400);
@@ -91,6 +113,60 @@ TEST(Positions, OwnSpeedIsBitExactAndVarispeedInterpolatesASineCleanly) {
     signal += expected * expected;
   }
   EXPECT_GT(10.0 * std::log10(signal / error), 85.0);
+}
+
+// Against the exact sine at the read positions: whatever the interpolation adds (passband
+// ripple, images, phase-dependent error) counts as noise, at a slowdown and at a speed-up.
+TEST(Positions, VarispeedKeepsTonesUpTo18kHzAbove85dBSnr) {
+  constexpr int64_t kFrames = 4000;
+  for (double rate : {42000.0, 46000.0}) {
+    for (double hz : {1000.0, 10000.0, 15000.0, 18000.0}) {
+      const std::vector<double> out = PlaySine(hz, rate, kFrames);
+      double signal = 0.0;
+      double error = 0.0;
+      for (int64_t n = kEdge; n < kFrames; ++n) {
+        const double expected = 0.5 * std::sin(kTwoPi * hz * (n * rate / 44100.0) / 44100.0);
+        signal += expected * expected;
+        error += (out[n] - expected) * (out[n] - expected);
+      }
+      EXPECT_GT(10.0 * std::log10(signal / error), 85.0) << hz << " Hz at " << rate << " Hz";
+    }
+  }
+}
+
+// Sped up to 48000 Hz, a tone just under Nyquist lands above it and folds to 44100 - f * rate /
+// 44100 (about 21.2 kHz, out of the audible band). That fold is expected; what must not appear
+// is its image, which without a stopband below ~23 kHz would land near 19 kHz. Everything but
+// the folded tone stays under -85 dB (the kernel reaches about -100 dB).
+TEST(Positions, SpeedUpDoesNotFoldTonesNearNyquistIntoTheAudibleBand) {
+  constexpr int64_t kFrames = 4000;
+  constexpr double kRate = 48000.0;
+  for (double hz : {20500.0, 21000.0}) {
+    const std::vector<double> out = PlaySine(hz, kRate, kFrames);
+    const double folded = 44100.0 - hz * kRate / 44100.0;
+    // Least-squares fit of the folded tone, then the residual's power against the tone's.
+    double ss = 0.0, sc = 0.0, cc = 0.0, ys = 0.0, yc = 0.0;
+    for (int64_t n = kEdge; n < kFrames; ++n) {
+      const double s = std::sin(kTwoPi * folded * n / 44100.0);
+      const double c = std::cos(kTwoPi * folded * n / 44100.0);
+      ss += s * s;
+      sc += s * c;
+      cc += c * c;
+      ys += out[n] * s;
+      yc += out[n] * c;
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = (ys * cc - yc * sc) / det;
+    const double b = (yc * ss - ys * sc) / det;
+    double residual = 0.0;
+    for (int64_t n = kEdge; n < kFrames; ++n) {
+      const double e = out[n] - a * std::sin(kTwoPi * folded * n / 44100.0) -
+                       b * std::cos(kTwoPi * folded * n / 44100.0);
+      residual += e * e;
+    }
+    const double tone = 0.125 * static_cast<double>(kFrames - kEdge);
+    EXPECT_LT(10.0 * std::log10(residual / tone), -85.0) << hz << " Hz";
+  }
 }
 
 }  // namespace

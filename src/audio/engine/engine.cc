@@ -67,7 +67,8 @@ Engine::~Engine() {
 
 StartResult Engine::Start(OutputChoice output) {
   StartResult result;
-  for (int phase : {0, 128, 256, 511}) {
+  for (int phase :
+       {0, SincResampler::kPhases / 4, SincResampler::kPhases / 2, SincResampler::kPhases}) {
     if (std::abs(SincResampler::PhaseGain(phase) - 1.0) > 1e-4) {
       result.failed = EngineComponent::kResampler;
       result.message = "the resampler's kernel is not normalised";

@@ -7,38 +7,47 @@
 namespace tw::engine {
 namespace {
 
-constexpr int kPhases = 512;
-// At Nyquist, so the kernel is a unit impulse at whole positions: a source played at its own
-// rate comes out bit for bit. Measured on sines resampled to 43000 Hz: 89 dB SNR at 1 kHz,
-// 94 dB at 10 kHz, 82 dB at 15 kHz.
-constexpr double kCutoff = 1.0;
-constexpr double kKaiserBeta = 8.0;
+constexpr int kTaps = SincResampler::kTaps;
+constexpr int kPhases = SincResampler::kPhases;
+
+// The cutoff (as a fraction of Nyquist) and the window's beta trade the passband against the
+// stopband. Measured on sines played at 42000 to 48000 Hz (bench_mixer_resampler): at least
+// 101 dB SNR from 100 Hz to 18 kHz. The stopband (about -100 dB) starts near 22.9 kHz, low
+// enough that a source sped up to 48000 Hz does not fold its top octave back below 20 kHz: up
+// to 21 kHz a tone leaves nothing but its own fold above -100 dB. Only content above ~21.2 kHz,
+// sped up, reaches 19-20 kHz.
+constexpr double kCutoff = 0.94;
+constexpr double kKaiserBeta = 10.0;
 
 double BesselI0(double x) {
   double sum = 1.0;
   double term = 1.0;
-  for (int k = 1; k < 40; ++k) {
+  for (int k = 1; k < 60; ++k) {
     term *= (x / (2.0 * k)) * (x / (2.0 * k));
     sum += term;
   }
   return sum;
 }
 
-// Weights per phase, and per phase the difference to the next phase, so a fractional phase is
-// one multiply-add per tap.
+// Weights of one phase next to their difference to the next phase, so a fractional phase is
+// one multiply-add per tap and both lie in the same few cache lines.
+struct alignas(64) Phase {
+  std::array<float, kTaps> weight;
+  std::array<float, kTaps> delta;
+};
+
 struct KernelTable {
-  std::array<std::array<float, SincResampler::kTaps>, kPhases + 1> weight;
-  std::array<std::array<float, SincResampler::kTaps>, kPhases> delta;
+  std::array<Phase, kPhases + 1> phase;
   std::array<double, kPhases + 1> gain;
 
   KernelTable() {
-    const double half = SincResampler::kTaps / 2.0;
+    const double half = kTaps / 2.0;
     const double norm = BesselI0(kKaiserBeta);
     for (int p = 0; p <= kPhases; ++p) {
       const double frac = static_cast<double>(p) / kPhases;
-      std::array<double, SincResampler::kTaps> w{};
+      std::array<double, kTaps> w{};
       double sum = 0.0;
-      for (int j = 0; j < SincResampler::kTaps; ++j) {
+      for (int j = 0; j < kTaps; ++j) {
         const double d = (j - SincResampler::kTapsBefore) - frac;
         const double r = d / half;
         const double window =
@@ -48,15 +57,17 @@ struct KernelTable {
         w[j] = kCutoff * sinc * window;
         sum += w[j];
       }
-      // Unity gain at DC for every phase: a constant input stays exactly constant.
+      // Unity gain at DC for every phase: a constant input stays constant.
       gain[p] = 0.0;
-      for (int j = 0; j < SincResampler::kTaps; ++j) {
-        weight[p][j] = static_cast<float>(w[j] / sum);
-        gain[p] += weight[p][j];
+      for (int j = 0; j < kTaps; ++j) {
+        phase[p].weight[j] = static_cast<float>(w[j] / sum);
+        gain[p] += phase[p].weight[j];
       }
     }
-    for (int p = 0; p < kPhases; ++p) {
-      for (int j = 0; j < SincResampler::kTaps; ++j) delta[p][j] = weight[p + 1][j] - weight[p][j];
+    for (int p = 0; p <= kPhases; ++p) {
+      for (int j = 0; j < kTaps; ++j) {
+        phase[p].delta[j] = p < kPhases ? phase[p + 1].weight[j] - phase[p].weight[j] : 0.0f;
+      }
     }
   }
 };
@@ -74,22 +85,33 @@ int64_t SincResampler::StepForRate(double rate_hz) {
 }
 
 void SincResampler::Interpolate(const float* window, int64_t fraction, float* out) {
-  const KernelTable& t = Table();
   const int64_t scaled = fraction * kPhases;
-  const int64_t phase = scaled / kRateDenominator;
+  const int64_t index = scaled / kRateDenominator;
   const float mix =
-      static_cast<float>(scaled - phase * kRateDenominator) * (1.0f / kRateDenominator);
-  const float* w = t.weight[phase].data();
-  const float* dw = t.delta[phase].data();
-  float left = 0.0f;
-  float right = 0.0f;
-  for (int j = 0; j < kTaps; ++j) {
-    const float weight = w[j] + mix * dw[j];
-    left += weight * window[2 * j];
-    right += weight * window[2 * j + 1];
+      static_cast<float>(scaled - index * kRateDenominator) * (1.0f / kRateDenominator);
+  const Phase& phase = Table().phase[index];
+  // Eight running sums (even ones left, odd ones right) over groups of four taps: independent
+  // lanes the compiler packs into vector registers without reordering any float sum.
+  const float* weight = phase.weight.data();
+  const float* delta = phase.delta.data();
+  float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f, s5 = 0.0f, s6 = 0.0f, s7 = 0.0f;
+  for (int j = 0; j < kTaps; j += 4) {
+    const float* x = window + 2 * j;
+    const float w0 = weight[j] + mix * delta[j];
+    const float w1 = weight[j + 1] + mix * delta[j + 1];
+    const float w2 = weight[j + 2] + mix * delta[j + 2];
+    const float w3 = weight[j + 3] + mix * delta[j + 3];
+    s0 += w0 * x[0];
+    s1 += w0 * x[1];
+    s2 += w1 * x[2];
+    s3 += w1 * x[3];
+    s4 += w2 * x[4];
+    s5 += w2 * x[5];
+    s6 += w3 * x[6];
+    s7 += w3 * x[7];
   }
-  out[0] = left;
-  out[1] = right;
+  out[0] = (s0 + s2) + (s4 + s6);
+  out[1] = (s1 + s3) + (s5 + s7);
 }
 
 double SincResampler::PhaseGain(int phase) {

@@ -94,7 +94,8 @@ void Stream::Render(float* out, int64_t frames) {
     }
     const int64_t end = buffer_start_ + buffer_count_;
     if (step_ == kDen && fraction_ == 0) {
-      // Own speed on whole frames: the kernel is a unit impulse there, so copy.
+      // Own speed on whole frames: copied, so the source comes out bit for bit (the kernel,
+      // cut off below Nyquist, would take the top of the band off).
       const int64_t n = std::min(frames - done, end - kAfter - frame_);
       std::memcpy(out + 2 * done, &buffer_[static_cast<size_t>(2 * (frame_ - buffer_start_))],
                   static_cast<size_t>(n) * 2 * sizeof(float));
