@@ -43,7 +43,10 @@ constexpr size_t kQueueCapacity = 4096;
 
 Engine::Engine()
     : queue_(std::make_unique<CommandQueue<Command>>(kQueueCapacity)),
-      analyzer_(std::make_unique<SpectrumAnalyzer>()) {}
+      analyzer_(std::make_unique<SpectrumAnalyzer>()) {
+  // The resampler's table is built on first use (a few ms): here, not on a mixing thread.
+  SincResampler::PhaseGain(0);
+}
 
 Engine::~Engine() {
   StopOutput();
