@@ -162,6 +162,8 @@ MainWindow::MainWindow(AppContext& context, Handlers handlers, bool youtube_size
     lines_[i]->setGeometry(130, list_bottom + 33 + 30 * i, 400, 25);
   }
   flag_ = new QLabel(this);
+  // The 30-pixel flag sits level with the text of the line beside it, not centred below it.
+  flag_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   flag_->setGeometry(130, list_bottom + 93, 40, 40);
   level_meter_ = new QLabel(this);
   level_meter_->setGeometry(w - 110, h - 75, 100, 50);

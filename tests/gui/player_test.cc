@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -278,6 +280,31 @@ TEST_F(PlayerTest, DoubleClickingARowPausesAndResumesWhereItStood) {
   EXPECT_EQ(MixerState(), engine::PlayState::kPlaying);
   EXPECT_GE(SongPosition(), paused);  // not started over
   EXPECT_EQ(context_.scheduler.View().current.entry.track, 1);
+}
+
+TEST_F(PlayerTest, SleeveShownForKnownExtensionsInAnyCase) {
+  context_.preferences.Path_sleevesfiles = root_.File("sleeves") + "/";
+  QImage picture(40, 40, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  struct Case {
+    const char* file;
+    const char* format;  // nullptr: no file is written
+    bool shown;
+  };
+  const Case cases[] = {{"cover.JPG", "JPEG", true},     {"cover.jpeg", "JPEG", false},
+                        {"cover.png", "PNG", true},      {"cover.bmp", "BMP", true},
+                        {"missing.jpg", nullptr, false}, {"broken.png", "JPEG", false}};
+  PlaylistEntry entry = context_.playlist.entries[0];
+  for (const Case& c : cases) {
+    const QString path = root_.File("sleeves/") + c.file;
+    if (c.format) {
+      QDir().mkpath(root_.File("sleeves"));
+      ASSERT_TRUE(picture.save(path, c.format)) << c.file;
+    }
+    entry.sleeve = c.file;
+    player_->ShowNowPlaying(entry);
+    EXPECT_EQ(!window_->SleeveImage()->isHidden(), c.shown) << c.file;
+  }
 }
 
 TEST_F(PlayerTest, TheEndOfTheMixStopsAndCuesTheSelectedRowAgain) {
