@@ -39,7 +39,7 @@ namespace {
 
 using testing::ScriptedDialogs;
 
-// Runs the event loop for `ms` milliseconds: the mix plays in real time.
+// Runs the event loop for `ms` milliseconds: the polling step of Until.
 void Wait(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
