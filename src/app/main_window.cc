@@ -66,7 +66,7 @@ MainWindow::MainWindow(AppContext& context, Handlers handlers, bool youtube_size
   resize(InitialSize(youtube_size, desktop));
   const QColor background = palette().color(QPalette::Window);
   dark_ = IsDarkBackground(background.red(), background.green(), background.blue());
-  setWindowIcon(MakeIcon(IconId::kPlay, dark_));
+  setWindowIcon(LogoIcon());
   setAutoFillBackground(true);
 
   const int w = width();

@@ -14,6 +14,7 @@
 
 #include "app/core/app_context.h"
 #include "app/core/startup.h"
+#include "app/icons.h"
 #include "support/screenshots.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_root.h"
@@ -68,6 +69,7 @@ TEST_F(MainWindowTest, ControlsStartAsTheTableSays) {
   EXPECT_EQ(w.windowTitle(), "Tunewright");
   EXPECT_EQ(w.size(), QSize(1000, 700));
   EXPECT_EQ(w.minimumSize(), QSize(680, 440));
+  EXPECT_EQ(w.windowIcon().pixmap(32).toImage(), LogoPixmap(32).toImage());
   EXPECT_EQ(w.MenuButton()->geometry(), QRect(10, 15, 18, 22));
   EXPECT_EQ(w.PlayButton()->toolTip(), "Play");
   EXPECT_EQ(w.PositionSlider()->geometry(), QRect(440, 15, 1000 - 510, 20));
