@@ -56,11 +56,13 @@ AboutWindow::AboutWindow(QWidget* opener, const QString& family, bool dark,
   logo_->setPixmap(IconPixmap(IconId::kInfo, dark, 50));
   logo_->setProperty("dark_variant", dark);
   version_ = Text(this, VersionLine(), {10, 10, 400, 20}, Font(family, 12, true));
-  Text(this,
-       "Tunewright, the auto-DJ of continuous beat-locked mixes\n\n"
-       "Audio engine\n"
-       "libmpg123, libvorbisfile, libsndfile, LAME, SDL2, FFTW and qm-dsp",
-       {10, 30, 400, 70}, Font(family, 10));
+  // Every library the program links, by name; their licences are listed on the help page.
+  QLabel* credits = Text(this,
+                         "Tunewright, the auto-DJ of continuous beat-locked mixes\n\n"
+                         "Built with Qt, SQLite, libmpg123, libvorbisfile, libsndfile, "
+                         "libsamplerate, TagLib, LAME, SDL2, FFTW and qm-dsp",
+                         {10, 30, 400, 70}, Font(family, 10));
+  credits->setWordWrap(true);
   Text(this, "Icons by", {10, 120, 70, 20}, Font(family, 10));
   link_ = Text(this, {}, {70, 120, 150, 20}, Font(family, 10));
   const QString colour = dark ? "#ffffff" : "#0000ff";

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -173,6 +174,40 @@ QPixmap IconPixmap(IconId id, bool dark_background, int size) {
 QIcon MakeIcon(IconId id, bool dark_background) {
   QIcon icon;
   for (int size : {16, 24, 32, 50}) icon.addPixmap(IconPixmap(id, dark_background, size));
+  return icon;
+}
+
+QPixmap LogoPixmap(int size) {
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 24.0, size / 24.0);
+  // The disc in the blue of the level meter, darkening towards its lower edge.
+  QLinearGradient disc(0, 1, 0, 23);
+  disc.setColorAt(0, QColor(46, 162, 214));
+  disc.setColorAt(1, QColor(16, 92, 134));
+  p.setPen(QPen(QColor(10, 60, 90), 0.8));
+  p.setBrush(disc);
+  p.drawEllipse(QRectF(1.4, 1.4, 21.2, 21.2));
+  // One song fading out while the next fades in: two S-curves crossing in the middle.
+  QPen curve(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap);
+  p.setPen(curve);
+  p.setBrush(Qt::NoBrush);
+  QPainterPath out(QPointF(5, 8));
+  out.cubicTo(QPointF(11, 8), QPointF(13, 16), QPointF(19, 16));
+  QPainterPath in(QPointF(5, 16));
+  in.cubicTo(QPointF(11, 16), QPointF(13, 8), QPointF(19, 8));
+  p.drawPath(out);
+  curve.setColor(QColor(255, 214, 102));
+  p.setPen(curve);
+  p.drawPath(in);
+  return pixmap;
+}
+
+QIcon LogoIcon() {
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(LogoPixmap(size));
   return icon;
 }
 

@@ -35,6 +35,10 @@ enum class IconId {
 // window backgrounds and light glyphs for dark ones.
 QPixmap IconPixmap(IconId id, bool dark_background, int size);
 QIcon MakeIcon(IconId id, bool dark_background);
+// The program's own mark, for the title bars and the task bar: two fade curves crossing on a
+// disc, in colour, so one variant serves light and dark themes alike.
+QPixmap LogoPixmap(int size);
+QIcon LogoIcon();
 
 }  // namespace tw
 

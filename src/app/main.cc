@@ -9,6 +9,7 @@
 #include "app/core/app_context.h"
 #include "app/core/console_dialogs.h"
 #include "app/core/startup.h"
+#include "app/icons.h"
 #include "app/interface_font.h"
 #include "app/main_window.h"
 #include "app/player.h"
@@ -34,6 +35,7 @@ int EndProgram() {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  QApplication::setWindowIcon(tw::LogoIcon());  // every window, not only the main one
   app.setApplicationName("Tunewright");
   // TUNEWRIGHT_DIALOGS=console sends every message to standard error and answers every
   // question No, for unattended runs (scripts, CI) that must never wait on a modal box.

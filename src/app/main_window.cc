@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QShortcut>
 #include <QSlider>
 #include <QToolButton>
@@ -65,7 +66,7 @@ MainWindow::MainWindow(AppContext& context, Handlers handlers, bool youtube_size
   resize(InitialSize(youtube_size, desktop));
   const QColor background = palette().color(QPalette::Window);
   dark_ = IsDarkBackground(background.red(), background.green(), background.blue());
-  setWindowIcon(MakeIcon(IconId::kPlay, dark_));
+  setWindowIcon(LogoIcon());
   setAutoFillBackground(true);
 
   const int w = width();
@@ -73,11 +74,9 @@ MainWindow::MainWindow(AppContext& context, Handlers handlers, bool youtube_size
   const QFont interface_font(context_.interface_font_family, 10);
 
   menu_button_ = ImageButton(static_cast<int>(IconId::kMenu), "Menu", {10, 15, 18, 22});
-  // A click on the button while the menu is open only closes the menu.
-  menu_button_->setAttribute(Qt::WA_NoMouseReplay);
   BuildMenu();
   connect(menu_button_, &QToolButton::clicked, this, [this] {
-    if (!menu_->isVisible()) menu_->popup(mapToGlobal(QPoint(3, 86)));
+    if (!menu_->isVisible()) menu_->popup(pos() + QPoint(3, 86));
   });
   previous_ = ImageButton(static_cast<int>(IconId::kPrevious), "Previous", {90, 15, 25, 25});
   play_ = ImageButton(static_cast<int>(IconId::kPlay), "Play", {125, 17, 25, 21});
@@ -163,6 +162,8 @@ MainWindow::MainWindow(AppContext& context, Handlers handlers, bool youtube_size
     lines_[i]->setGeometry(130, list_bottom + 33 + 30 * i, 400, 25);
   }
   flag_ = new QLabel(this);
+  // The 30-pixel flag sits level with the text of the line beside it, not centred below it.
+  flag_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   flag_->setGeometry(130, list_bottom + 93, 40, 40);
   level_meter_ = new QLabel(this);
   level_meter_->setGeometry(w - 110, h - 75, 100, 50);
@@ -201,6 +202,7 @@ QToolButton* MainWindow::ImageButton(int icon, const QString& tooltip, const QRe
 
 void MainWindow::BuildMenu() {
   menu_ = new QMenu(this);
+  menu_->installEventFilter(this);
   for (const MenuItem& item : kMenu) {
     QString text = QString::fromLatin1(item.text).section('\t', 0, 0);
     QAction* action = menu_->addAction(MakeIcon(item.icon, dark_), text);
@@ -291,6 +293,18 @@ void MainWindow::LayOut() {
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (list_) LayOut();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // An open menu takes the press that closes it; the toolkit then replays that press to the
+  // widget under the pointer. On the menu button the replay would open the menu again, so a
+  // press there only closes it.
+  if (watched == menu_ && event->type() == QEvent::MouseButtonPress) {
+    const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    const QRect button(menu_button_->mapToGlobal(QPoint(0, 0)), menu_button_->size());
+    menu_->setAttribute(Qt::WA_NoMouseReplay, button.contains(at));
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

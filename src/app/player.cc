@@ -1,5 +1,8 @@
 #include "app/player.h"
 
+#include <functional>
+
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -33,6 +36,38 @@ void ShowPlayingError(Dialogs& dialogs, const QString& path) {
   dialogs.Message("Playing error", PlayingErrorText(path), DialogIcon::kError);
 }
 
+// The export's progress window outlives every close request: its close box and Escape only
+// cancel the export, and the window goes when the export has finished, so the progress timer
+// never writes into a window that is gone.
+class ExportProgressWindow : public QDialog {
+ public:
+  ExportProgressWindow(QWidget* parent, std::function<void()> cancel)
+      : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                            Qt::WindowTitleHint),
+        cancel_(std::move(cancel)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+  }
+  void Dismiss() {
+    dismissed_ = true;
+    close();
+  }
+  void reject() override { cancel_(); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (dismissed_) {
+      event->accept();
+      return;
+    }
+    event->ignore();
+    cancel_();
+  }
+
+ private:
+  std::function<void()> cancel_;
+  bool dismissed_ = false;
+};
+
 }  // namespace
 
 Player::Player(AppContext& context, MainWindow& window)
@@ -52,6 +87,16 @@ Player::Player(AppContext& context, MainWindow& window)
   });
   clock_.start();
   context_.mix_host.SetTarget(this);
+  window_.installEventFilter(this);
+}
+
+bool Player::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &window_ && event->type() == QEvent::Close && export_) {
+    export_->Cancel();
+    event->ignore();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 Player::~Player() {
@@ -146,7 +191,6 @@ void Player::Stop() {
   if (context_.playlist.empty()) return;
   StopMixer();
   const int row = window_.SelectedRow();
-  if (row >= 0) context_.playlist.current = row;
   SetupPositionSlider();
   if (row >= 0) RowSelected(row);
 }
@@ -363,7 +407,7 @@ void Player::Command(MainCommand command) {
       LoadPlaylistFile(services);
       break;
     case MainCommand::kSavePlaylist:
-      if (!context_.playlist.empty()) SavePlaylistFile(services);
+      SavePlaylistFile(services);
       break;
     case MainCommand::kRandomPlaylist:
       CreateRandomPlaylist(services);
@@ -393,14 +437,14 @@ void Player::ExportMix() {
     return;
   }
 
-  auto* dialog = new QDialog(&window_, Qt::Dialog | Qt::WindowCloseButtonHint |
-                                           Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  auto* dialog = new ExportProgressWindow(&window_, [this] {
+    if (export_) export_->Cancel();
+  });
   dialog->setWindowTitle("Tunewright - Export mix to audiofile");
   dialog->setFixedSize(600, 160);
   auto* text = new QLabel(dialog);
   text->setGeometry(10, 20, 580, 40);
-  text->setFont(QFont(context_.interface_font_family, 12));
+  text->setFont(QFont(context_.interface_font_family, 10));
   text->setText("Exporting mix to " + QFileInfo(*path).fileName() + " ...\nExporting playlist to " +
                 QFileInfo(SongListPath(*path)).fileName() + " ...");
   export_bar_ = new QProgressBar(dialog);
@@ -412,10 +456,6 @@ void Player::ExportMix() {
   auto* cancel = new QPushButton("Cancel", dialog);
   cancel->setGeometry(490, 110, 100, 30);
   connect(cancel, &QPushButton::clicked, this, [this] {
-    if (export_) export_->Cancel();
-  });
-  // A close request cancels too; the window goes when the pump has stopped.
-  connect(dialog, &QDialog::rejected, this, [this] {
     if (export_) export_->Cancel();
   });
   dialog->move(window_.geometry().center() - dialog->rect().center());
@@ -433,15 +473,16 @@ void Player::FinishExport() {
   const bool dynamics = !window_.DynamicsOffButton()->isHidden();
   const bool written = export_->Finish(volume, dynamics, &error);
   export_.reset();
+  // A song the export could not open stopped it early; nothing plays, so there is no transport
+  // to stop, but the listener is told once playback is back.
   stop_pending_.store(false);
-  context_.scheduler.TakePlayingError();
-  if (export_window_) export_window_->close();
-  export_bar_ = nullptr;
-  export_percent_ = nullptr;
+  const QString playing_error = context_.scheduler.TakePlayingError();
+  if (export_window_) static_cast<ExportProgressWindow*>(export_window_.data())->Dismiss();
   window_.setEnabled(true);
   const int row = window_.SelectedRow();
   if (row >= 0) context_.scheduler.CueSong(row, false, context_.dialogs);
   if (!written) context_.dialogs.Message("Saving error", error, DialogIcon::kError);
+  if (!playing_error.isEmpty()) ShowPlayingError(context_.dialogs, playing_error);
 }
 
 }  // namespace tw

@@ -15,8 +15,8 @@
 #include "playlist/random_source.h"
 
 #include <QDialog>
-class QLabel;
-class QProgressBar;
+#include <QLabel>
+#include <QProgressBar>
 
 namespace tw {
 
@@ -53,6 +53,8 @@ class Player : public QObject, public MixHost, public PlaylistSink {
   bool transition_shown() const { return transition_shown_; }
   bool exporting() const { return static_cast<bool>(export_); }
   QDialog* ExportWindow() const { return export_window_; }
+  // While an export runs, a close request for the main window cancels the export instead.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   // MixHost
   void ShowNowPlaying(const PlaylistEntry& entry) override;
@@ -92,8 +94,8 @@ class Player : public QObject, public MixHost, public PlaylistSink {
   std::atomic<bool> stop_pending_{false};
   std::unique_ptr<MixExport> export_;
   QPointer<QDialog> export_window_;
-  QProgressBar* export_bar_ = nullptr;
-  QLabel* export_percent_ = nullptr;
+  QPointer<QProgressBar> export_bar_;
+  QPointer<QLabel> export_percent_;
   QTimer export_timer_;
 };
 

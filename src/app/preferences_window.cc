@@ -87,6 +87,9 @@ void PreferencesWindow::Build() {
       group_height = 60;
       y += 10;
     }
+    // Sized before this row adds its own growth: the frame then ends just below the row's
+    // control instead of reaching into the next group.
+    if (frame) frame->resize(frame->width(), group_height);
     const int top = y;
     row.label = new QLabel(entry.name, content_);
     row.label->setGeometry(20, y + 5, 230, 30);
@@ -132,7 +135,6 @@ void PreferencesWindow::Build() {
     control->setToolTip(entry.help);
     control->move(260, top);
     if (row.folder_button) row.folder_button->move(w - 70, top);
-    if (frame) frame->resize(frame->width(), group_height);
   }
   LayOut();
 }

@@ -40,6 +40,14 @@ TEST(AboutWindow, FollowsTheTheme) {
   }
 }
 
+TEST(AboutWindow, VersionLineNamesThePlatform) {
+#if defined(__linux__) && defined(__x86_64__)
+  EXPECT_EQ(VersionLine(), "Tunewright 1.8 for Linux 64 bit");
+#else
+  EXPECT_TRUE(VersionLine().startsWith("Tunewright 1.8 for "));
+#endif
+}
+
 TEST(Theme, ThresholdOfTheWindowColour) {
   EXPECT_TRUE(IsDarkBackground(0x30, 0x30, 0x30));
   EXPECT_FALSE(IsDarkBackground(0xF0, 0xF0, 0xF0));

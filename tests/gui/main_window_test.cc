@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -13,6 +14,7 @@
 
 #include "app/core/app_context.h"
 #include "app/core/startup.h"
+#include "app/icons.h"
 #include "support/screenshots.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_root.h"
@@ -67,6 +69,7 @@ TEST_F(MainWindowTest, ControlsStartAsTheTableSays) {
   EXPECT_EQ(w.windowTitle(), "Tunewright");
   EXPECT_EQ(w.size(), QSize(1000, 700));
   EXPECT_EQ(w.minimumSize(), QSize(680, 440));
+  EXPECT_EQ(w.windowIcon().pixmap(32).toImage(), LogoPixmap(32).toImage());
   EXPECT_EQ(w.MenuButton()->geometry(), QRect(10, 15, 18, 22));
   EXPECT_EQ(w.PlayButton()->toolTip(), "Play");
   EXPECT_EQ(w.PositionSlider()->geometry(), QRect(440, 15, 1000 - 510, 20));
@@ -119,7 +122,7 @@ TEST_F(MainWindowTest, MenuButtonOpensTheMenuOnlyWhenItIsClosed) {
   w.MenuButton()->click();
   ASSERT_TRUE(w.Menu()->isVisible());
   const QPoint at = w.Menu()->pos();
-  EXPECT_EQ(at, w.mapToGlobal(QPoint(3, 86)));
+  EXPECT_EQ(at, w.pos() + QPoint(3, 86));  // from the outer frame, not the inner area
   // A press that reaches the button while the menu is open does not open a second one.
   w.move(w.pos() + QPoint(50, 50));
   w.MenuButton()->click();
@@ -129,6 +132,44 @@ TEST_F(MainWindowTest, MenuButtonOpensTheMenuOnlyWhenItIsClosed) {
   w.MenuButton()->click();
   EXPECT_TRUE(w.Menu()->isVisible());
   w.Menu()->close();
+}
+
+TEST_F(MainWindowTest, APressOnTheButtonWhileTheMenuIsOpenOnlyClosesIt) {
+  MainWindow& w = Make();
+  QToolButton* button = w.MenuButton();
+  QMenu* menu = w.Menu();
+  const QPoint on_button = button->mapTo(&w, button->rect().center());
+  auto press_on_open_menu = [&](QPoint in_window) {
+    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, on_button);
+    EXPECT_TRUE(menu->isVisible());
+    // Through the windows, as a real mouse goes: the open menu takes the press and closes.
+    QTest::mousePress(menu->windowHandle(), Qt::LeftButton, {},
+                      menu->mapFromGlobal(w.mapToGlobal(in_window)));
+    QApplication::processEvents();
+    EXPECT_FALSE(menu->isVisible());
+    QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, {}, in_window);
+    QApplication::processEvents();
+  };
+  // The toolkit replays such a press to the widget under the pointer unless the menu forbids
+  // it; replayed onto the button it would open the menu again. (The replay needs a pointer
+  // grab that the headless platform does not make, so the menu's say is what is checked.)
+  press_on_open_menu(on_button);
+  EXPECT_TRUE(menu->testAttribute(Qt::WA_NoMouseReplay));
+  EXPECT_FALSE(menu->isVisible());
+  // Elsewhere the press still reaches what lies under the pointer.
+  press_on_open_menu(w.PlaylistList()->geometry().center());
+  EXPECT_FALSE(menu->testAttribute(Qt::WA_NoMouseReplay));
+  QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, on_button);
+  EXPECT_TRUE(menu->isVisible());
+  menu->close();
+}
+
+TEST_F(MainWindowTest, AShortcutReachesItsCommand) {
+  MainWindow& w = Make();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
+  EXPECT_EQ(commands_, std::vector<MainCommand>{MainCommand::kRandomPlaylist});
 }
 
 TEST_F(MainWindowTest, VolumeAndDynamicsButtons) {

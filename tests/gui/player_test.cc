@@ -2,15 +2,22 @@
 // the null device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -32,7 +39,7 @@ namespace {
 
 using testing::ScriptedDialogs;
 
-// Runs the event loop for `ms` milliseconds: the mix plays in real time.
+// Runs the event loop for `ms` milliseconds: the polling step of Until.
 void Wait(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -85,6 +92,7 @@ class PlayerTest : public ::testing::Test {
     h.seek = forward([](Player& p, int value) { p.Seek(value); });
     h.set_volume = [this](float v) { context_.audio.SetMainVolume(v); };
     h.set_dynamics = [this](bool on) { context_.audio.SetDynamicAmplification(on); };
+    h.shutdown = [this] { ++shutdowns_; };
     window_ = std::make_unique<MainWindow>(context_, h, false, QSize(1280, 800));
     player_ = std::make_unique<Player>(context_, *window_);
     // The running times the generator would write.
@@ -111,12 +119,29 @@ class PlayerTest : public ::testing::Test {
   }
 
   QString Line(int i) const { return window_->NowPlayingLine(i)->text(); }
+  engine::PlayState MixerState() {
+    return context_.audio.engine().State(context_.audio.main_mixer());
+  }
+  // Seconds into the current song.
+  double SongPosition() {
+    engine::Engine& engine = context_.audio.engine();
+    const engine::Channel stream = context_.scheduler.View().current.stream;
+    return engine::ToSeconds(engine.Position(stream), engine.SampleRate(stream)).value;
+  }
+  // Starts an export to exports/mix.mp3 and waits until some of it is written.
+  void StartExport() {
+    dialogs_.ChooseNext(root_.File("exports/mix.mp3"));
+    window_->Run(MainCommand::kExportMix);
+    ASSERT_TRUE(player_->exporting());
+    ASSERT_TRUE(Until([&] { return QFile(root_.File("exports/mix.mp3")).size() > 20000; }));
+  }
 
   testing::TempRoot root_;
   ScriptedDialogs dialogs_;
   AppContext context_{root_.Path(), dialogs_};
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<Player> player_;
+  int shutdowns_ = 0;
 };
 
 TEST_F(PlayerTest, PlaysAMixThroughATransition) {
@@ -138,14 +163,23 @@ TEST_F(PlayerTest, PlaysAMixThroughATransition) {
   ASSERT_TRUE(Until([&] { return window_->FadeSlider()->value() > 500; }));
   testing::MaybeSaveScreenshot(*window_, "main_window_transition");
 
-  // Pause freezes the transition clock; Play resumes it where it stood.
+  // Pause freezes the transition clock; Play resumes it where it stood. Playback ticks are
+  // counted rather than time waited, so a slow machine cannot make this flake.
   window_->PauseButton()->click();
   const int frozen = window_->FadeSlider()->value();
-  Wait(400);
+  int ticks = 0;
+  QTimer counter;
+  QObject::connect(&counter, &QTimer::timeout, [&] { ++ticks; });
+  counter.start(100);
+  ASSERT_TRUE(Until([&] { return ticks >= 4; }));
   EXPECT_EQ(window_->FadeSlider()->value(), frozen);
+  // Resumed from the frozen value: it has grown by no more than the time since Play, whereas
+  // a clock that ran on during the pause would add the pause as well.
+  QElapsedTimer since_play;
+  since_play.start();
   window_->PlayButton()->click();
-  ASSERT_TRUE(Until([&] { return window_->FadeSlider()->value() > frozen + 100; }));
-  EXPECT_LT(window_->FadeSlider()->value(), frozen + 2000);
+  ASSERT_TRUE(Until([&] { return window_->FadeSlider()->value() > frozen; }));
+  EXPECT_LE(window_->FadeSlider()->value() - frozen, since_play.elapsed() + 20);
 
   // The hand-over: the next song is now playing and selected.
   ASSERT_TRUE(Until([&] { return !player_->transition_shown(); }, 40));
@@ -225,6 +259,125 @@ TEST_F(PlayerTest, CancelLeavesAShorterPlayableMixAndTheWholeSongList) {
   EXPECT_GT(seconds, 2.0);
   EXPECT_LT(seconds, 60.0);  // the four songs run for minutes
   EXPECT_EQ(root_.Read("exports/mix.txt").count("\r\n"), 4);
+}
+
+TEST_F(PlayerTest, DoubleClickingARowPausesAndResumesWhereItStood) {
+  QTreeWidget* list = window_->PlaylistList();
+  const QPoint row = list->visualItemRect(list->topLevelItem(0)).center();
+  auto double_click = [&] {
+    // The view takes a double click only on the row its press went to.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+  };
+  double_click();
+  EXPECT_EQ(MixerState(), engine::PlayState::kPlaying);
+  ASSERT_TRUE(Until([&] { return SongPosition() > 1.0; }));
+  double_click();
+  EXPECT_EQ(MixerState(), engine::PlayState::kPaused);
+  EXPECT_FALSE(window_->PlayButton()->isHidden());
+  const double paused = SongPosition();
+  double_click();
+  EXPECT_EQ(MixerState(), engine::PlayState::kPlaying);
+  EXPECT_GE(SongPosition(), paused);  // not started over
+  EXPECT_EQ(context_.scheduler.View().current.entry.track, 1);
+}
+
+TEST_F(PlayerTest, SleeveShownForKnownExtensionsInAnyCase) {
+  context_.preferences.Path_sleevesfiles = root_.File("sleeves") + "/";
+  QImage picture(40, 40, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  struct Case {
+    const char* file;
+    const char* format;  // nullptr: no file is written
+    bool shown;
+  };
+  const Case cases[] = {{"cover.JPG", "JPEG", true},     {"cover.jpeg", "JPEG", false},
+                        {"cover.png", "PNG", true},      {"cover.bmp", "BMP", true},
+                        {"missing.jpg", nullptr, false}, {"broken.png", "JPEG", false}};
+  PlaylistEntry entry = context_.playlist.entries[0];
+  for (const Case& c : cases) {
+    const QString path = root_.File("sleeves/") + c.file;
+    if (c.format) {
+      QDir().mkpath(root_.File("sleeves"));
+      ASSERT_TRUE(picture.save(path, c.format)) << c.file;
+    }
+    entry.sleeve = c.file;
+    player_->ShowNowPlaying(entry);
+    EXPECT_EQ(!window_->SleeveImage()->isHidden(), c.shown) << c.file;
+  }
+}
+
+TEST_F(PlayerTest, TheEndOfTheMixStopsAndCuesTheSelectedRowAgain) {
+  for (int i = 0; i < 3; ++i) window_->NextButton()->click();
+  ASSERT_EQ(window_->SelectedRow(), 3);
+  window_->PlayButton()->click();
+  QSlider* slider = window_->PositionSlider();
+  slider->setValue(slider->maximum() - 1500);
+  ASSERT_TRUE(Until([&] { return !window_->PlayButton()->isHidden(); }, 60));
+  EXPECT_EQ(MixerState(), engine::PlayState::kStopped);
+  EXPECT_EQ(window_->SelectedRow(), 3);
+  EXPECT_EQ(context_.scheduler.View().current.entry.track, 4);
+  EXPECT_EQ(slider->value(), 0);
+  EXPECT_TRUE(dialogs_.Messages().empty());
+}
+
+TEST_F(PlayerTest, SavingAnEmptyPlaylistWritesABareSeparator) {
+  context_.scheduler.ReleaseSlots();
+  context_.playlist = Playlist{};
+  dialogs_.ChooseNext(root_.File("empty.mix"));
+  window_->Run(MainCommand::kSavePlaylist);
+  EXPECT_EQ(root_.Read("empty.mix"), "|\r\n");
+}
+
+TEST_F(PlayerTest, ExportRestoresTheVolumeAndDynamicsTheButtonsShow) {
+  window_->VolumeSlider()->setValue(0);
+  window_->DynamicsOnButton()->click();
+  dialogs_.ChooseNext(root_.File("exports/mix.mp3"));
+  window_->Run(MainCommand::kExportMix);
+  ASSERT_TRUE(Until([&] { return !player_->exporting(); }, 120));
+  EXPECT_TRUE(context_.audio.dynamic_amplification());
+  // At volume 0 the restored mixer sounds nothing; left at full volume it would.
+  window_->PlayButton()->click();
+  ASSERT_TRUE(Until([&] { return SongPosition() > 1.0; }));
+  std::array<float, 1024> magnitudes{};
+  ASSERT_TRUE(context_.audio.engine().Spectrum(context_.audio.main_mixer(), &magnitudes));
+  EXPECT_EQ(*std::max_element(magnitudes.begin(), magnitudes.end()), 0.0f);
+}
+
+TEST_F(PlayerTest, ClosingTheProgressWindowOnlyCancels) {
+  StartExport();
+  QPointer<QDialog> progress = player_->ExportWindow();
+  EXPECT_EQ(progress->findChild<QLabel*>()->font().pointSize(), 10);
+  QTest::keyClick(progress, Qt::Key_Escape);
+  EXPECT_FALSE(progress->close());
+  EXPECT_TRUE(progress->isVisible());
+  // The progress keeps updating until the pump has stopped; then the window goes.
+  ASSERT_TRUE(Until([&] { return !player_->exporting(); }));
+  ASSERT_TRUE(Until([&] { return progress.isNull(); }));
+  EXPECT_TRUE(window_->isEnabled());
+  EXPECT_LT(EngineSongLength()(root_.File("exports/mix.mp3")), 60.0);
+}
+
+TEST_F(PlayerTest, ClosingTheMainWindowDuringAnExportCancelsItAndKeepsTheProgram) {
+  StartExport();
+  EXPECT_FALSE(window_->close());
+  ASSERT_TRUE(Until([&] { return !player_->exporting(); }));
+  EXPECT_EQ(shutdowns_, 0);
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_LT(EngineSongLength()(root_.File("exports/mix.mp3")), 60.0);
+}
+
+TEST_F(PlayerTest, AMissingLaterSongEndsTheExportWithAPlayingError) {
+  const QString missing = AudioFolder(context_) + context_.playlist.entries[2].filename;
+  ASSERT_TRUE(QFile::remove(missing));
+  dialogs_.ChooseNext(root_.File("exports/mix.mp3"));
+  window_->Run(MainCommand::kExportMix);
+  ASSERT_TRUE(Until([&] { return !player_->exporting(); }, 120));
+  EXPECT_TRUE(window_->isEnabled());
+  ASSERT_EQ(dialogs_.Messages(),
+            std::vector<QString>{"Playing error|File does not exist: " + missing});
+  EXPECT_EQ(dialogs_.shown().back().icon, DialogIcon::kError);
+  EXPECT_EQ(context_.scheduler.View().current.entry.track, 1);  // the selected row, cued
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/preferences_window.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -85,6 +86,17 @@ TEST_F(PreferencesWindowTest, BuildsOneRowPerEntryAndDisablesItsOpener) {
   // The scrolling area: 2 folders and 15 choices of 45, 5 lists of 135, 7 groups of 30.
   auto* area = w->findChild<QScrollArea*>();
   EXPECT_EQ(area->widget()->size(), QSize(700 - 22, 80 + 45 * 17 + 135 * 5 + 30 * 7));
+  // Each frame is as tall as its group had grown before its last row: 60, then 45 a row and
+  // 160 a list, so no frame reaches into the next.
+  const QList<QGroupBox*> frames = area->widget()->findChildren<QGroupBox*>();
+  const std::vector<std::pair<int, int>> tops_and_heights = {
+      {10, 105}, {140, 195}, {360, 60}, {445, 60}, {530, 195}, {750, 240}, {1015, 700}};
+  ASSERT_EQ(frames.size(), static_cast<qsizetype>(tops_and_heights.size()));
+  for (qsizetype i = 0; i < frames.size(); ++i) {
+    const auto [top, height] = tops_and_heights[static_cast<size_t>(i)];
+    EXPECT_EQ(frames[i]->geometry(), QRect(10, top, 700 - 40, height))
+        << frames[i]->title().toStdString();
+  }
   testing::MaybeSaveScreenshot(*w, "preferences");
   w->resize(900, 600);
   EXPECT_EQ(w->ApplyButton()->x(), 900 - 250);
@@ -168,6 +180,51 @@ TEST_F(PreferencesWindowTest, ApplyWritesEveryKeyAndReloads) {
                 "Apply preferences|Preferences are applied to new playlists (not to the current "
                 "one)."});
   EXPECT_EQ(CatalogueRows(), 1);  // same music folder: the catalogue stays
+}
+
+TEST_F(PreferencesWindowTest, ApplyWritesAFreshFileByteForByte) {
+  PreferencesWindow* w = Open();
+  for (const char* c : {"uk", "usa"})
+    w->Choices(kCountries)->findItems(c, Qt::MatchExactly)[0]->setSelected(true);
+  w->Choice(kShorten)->setCurrentText("Never");
+  w->Apply();
+  const QByteArray expected =
+      "\xEF\xBB\xBF"
+      "; Tunewright preferences\r\n"
+      "; \r\n"
+      "; Deleting this file will reset all preferences in Tunewright.\r\n"
+      "; Manually modifying may cause errors!\r\n"
+      "; \r\n"
+      "[Directories Windows]\r\n"
+      "Path_audiofiles = \r\n"
+      "Path_sleevesfiles = \r\n"
+      "[Playlist length]\r\n"
+      "Minimum_number_of_songs = 2\r\n"
+      "Maximum_number_of_songs = 100\r\n"
+      "Minimum_playback_time = 2 minutes\r\n"
+      "Maximum_playback_time = Infinite\r\n"
+      "[Song length]\r\n"
+      "Shorten_songs = Never\r\n"
+      "[Repeating]\r\n"
+      "Unique_songs_before_repeating = 100\r\n"
+      "[Speed]\r\n"
+      "BPM_of_first_song = Random\r\n"
+      "BPM_order_of_songs = Random\r\n"
+      "Maximum_BPM_distance = 2.0\r\n"
+      "Pitch_reset = 1.0\r\n"
+      "[Transitions]\r\n"
+      "Filter_overlapped_beats = Current song\r\n"
+      "Combine_beats = Yes\r\n"
+      "Combine_basses = No\r\n"
+      "Combine_vocals = No\r\n"
+      "Combine_melodies = No\r\n"
+      "[Filter]\r\n"
+      "Countries = uk|usa\r\n"
+      "Genres = \r\n"
+      "Years = \r\n"
+      "Record_labels = \r\n"
+      "Artists = \r\n";
+  EXPECT_EQ(root_.Read("assets/data/tunewright.ini").toStdString(), expected.toStdString());
 }
 
 TEST_F(PreferencesWindowTest, ANewMusicFolderEmptiesTheCatalogue) {
