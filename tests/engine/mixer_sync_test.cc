@@ -110,6 +110,42 @@ TEST(SyncCallbacks, SourceAddedInASyncSoundsFromThatFrame) {
   EXPECT_EQ(engine.Rate(b), 44100);
 }
 
+struct Fired {
+  int count = 0;
+  int64_t mixer_frame = -1;
+  int64_t source_frame = -1;
+};
+
+void RecordFiring(const SyncEvent& e) {
+  auto* fired = static_cast<Fired*>(e.context);
+  ++fired->count;
+  fired->mixer_frame = e.engine->Position(Channel{static_cast<uint64_t>(e.user)}).value;
+  fired->source_frame = e.engine->Position(e.channel).value;
+}
+
+TEST(SyncCallbacks, SyncArmedBehindThePositionWaitsUntilTheReadGetsThereAgain) {
+  for (const double rate : {44100.0, 46000.0}) {
+    Engine engine;
+    const Channel mixer = engine.CreateMixer(MixerKind::kDecoding);
+    const Channel s = engine.CreateStream(MakeConstant(200000, 0.1f), StreamKind::kDecode);
+    engine.SetRate(s, rate);
+    engine.AddSource(mixer, s);
+    Render(engine, mixer, 30000, 1000);
+    const int64_t passed = engine.Position(s).value;
+    Fired fired;
+    engine.SetPositionSync(s, Frames(10000), SyncMode::kPermanent, &RecordFiring,
+                           static_cast<int64_t>(mixer.value), &fired);
+    Render(engine, mixer, 10000, 1000);
+    EXPECT_EQ(fired.count, 0) << "rate " << rate << ", armed behind " << passed;
+
+    engine.SetPosition(s, Frames(5000));
+    Render(engine, mixer, 10000, 1000);
+    EXPECT_EQ(fired.count, 1) << "rate " << rate;
+    EXPECT_EQ(fired.mixer_frame, 40000 + OutputFrameOf(5000, rate)) << "rate " << rate;
+    EXPECT_EQ(fired.source_frame, 10000) << "rate " << rate;
+  }
+}
+
 struct LoopState {
   int repeats = 0;
   int passes = 0;
