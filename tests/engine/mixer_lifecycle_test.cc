@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -167,9 +170,57 @@ TEST(Lifecycle, DirectReadsOfADecodeStream) {
   engine.SetPosition(s, Frames(1000));
   std::vector<int16_t> pcm(4000 * 2);
   EXPECT_EQ(engine.ReadFrames16(s, pcm.data(), 4000), 2000);
-  EXPECT_EQ(pcm[0], -32767);  // clipped
+  EXPECT_EQ(pcm[0], -32768);  // clipped
   EXPECT_EQ(pcm[2], 16384);
   EXPECT_EQ(engine.Position(s).value, 3000);
+}
+
+// A decoder whose deletion makes the output pull a block, as a real output thread would while
+// a freed stream's decoder and file buffer are being deleted.
+class PullsWhenDeleted : public testing::PcmDecoder {
+ public:
+  explicit PullsWhenDeleted(Engine* engine)
+      : PcmDecoder(std::vector<float>(2000, 0.25f), 2), engine_(engine) {}
+  ~PullsWhenDeleted() override {
+    std::thread([this] {
+      std::array<float, 512> out;
+      engine_->PullOutput(out.data(), 256);
+    }).join();
+  }
+
+ private:
+  Engine* engine_;
+};
+
+TEST(Output, ABlockIsLostOnlyWhileTheEngineIsHeldNotWhileFreedObjectsAreDeleted) {
+  Engine engine;
+  ASSERT_TRUE(engine.Start(OutputChoice::kNone).ok());
+  const Channel s =
+      engine.CreateStream(std::make_unique<PullsWhenDeleted>(&engine), StreamKind::kDecode);
+  ASSERT_TRUE(engine.Free(s));
+  engine.CollectGarbage();
+  EXPECT_EQ(engine.OutputUnderruns(), 0);
+
+  std::array<float, 512> out;
+  engine.Exclusive([&] { std::thread([&] { engine.PullOutput(out.data(), 256); }).join(); });
+  EXPECT_EQ(engine.OutputUnderruns(), 1);
+}
+
+TEST(Output, EnvironmentSelectsTheNullDevice) {
+  const char* previous = std::getenv("TUNEWRIGHT_AUDIO");
+  const std::string saved = previous ? previous : "";
+  setenv("TUNEWRIGHT_AUDIO", "null", 1);
+  Engine engine;
+  EXPECT_EQ(engine.RunningOutput(), OutputChoice::kNone);
+  ASSERT_TRUE(engine.Start(OutputChoice::kFromEnvironment).ok());
+  EXPECT_EQ(engine.RunningOutput(), OutputChoice::kNull);
+  engine.StopOutput();
+  EXPECT_EQ(engine.RunningOutput(), OutputChoice::kNone);
+  if (previous) {
+    setenv("TUNEWRIGHT_AUDIO", saved.c_str(), 1);
+  } else {
+    unsetenv("TUNEWRIGHT_AUDIO");
+  }
 }
 
 TEST(Spectrum, ShowsASinesBinOfWhatTheMixerPlayed) {
