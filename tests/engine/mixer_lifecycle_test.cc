@@ -175,6 +175,34 @@ TEST(Lifecycle, DirectReadsOfADecodeStream) {
   EXPECT_EQ(engine.Position(s).value, 3000);
 }
 
+// A decoder whose first seek fails, as a damaged file's can.
+class FirstSeekFails : public testing::PcmDecoder {
+ public:
+  using PcmDecoder::PcmDecoder;
+  bool Seek(int64_t frame) override { return !first_++ ? false : PcmDecoder::Seek(frame); }
+
+ private:
+  int first_ = 0;
+};
+
+TEST(Lifecycle, AFailedSeekReadsAsSilenceNotAsTheWrongPartOfTheFile) {
+  constexpr int64_t kFrames = 40000;
+  auto value = [](int64_t i) { return static_cast<float>(i + 1) / 65536.0f; };
+  std::vector<float> samples(2 * kFrames);
+  for (int64_t i = 0; i < kFrames; ++i) samples[2 * i] = samples[2 * i + 1] = value(i);
+  Engine engine;
+  const Channel s = engine.CreateStream(std::make_unique<FirstSeekFails>(std::move(samples), 2),
+                                        StreamKind::kDecode);
+  engine.SetPosition(s, Frames(20000));
+  std::vector<float> out(2 * 20000);
+  ASSERT_EQ(engine.ReadFrames(s, out.data(), 20000), 20000);
+  for (int64_t i = 0; i < 20000; ++i) {
+    if (out[2 * i] != 0.0f) ASSERT_EQ(out[2 * i], value(20000 + i)) << "frame " << i;
+  }
+  // The next refill seeks again and reads on from the right place.
+  EXPECT_EQ(out[2 * 19999], value(39999));
+}
+
 // A decoder whose deletion makes the output pull a block, as a real output thread would while
 // a freed stream's decoder and file buffer are being deleted.
 class PullsWhenDeleted : public testing::PcmDecoder {
