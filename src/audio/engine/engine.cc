@@ -276,26 +276,27 @@ void Engine::DrainLocked() {
   while (queue_->Pop(&command)) {
     Apply(command);
     if (!command.queued) continue;
-    if (ChannelObject* object = table_.Lookup(command.target)) {
-      object->pending.fetch_sub(1);
-      PublishLocked(object);
-    }
+    if (ChannelObject* object = table_.Lookup(command.target)) SettleLocked(object);
     if (command.op != Command::Op::kAddSource) continue;
-    if (ChannelObject* source = table_.Lookup(command.other)) {
-      source->pending.fetch_sub(1);
-      PublishLocked(source);
-    }
+    if (ChannelObject* source = table_.Lookup(command.other)) SettleLocked(source);
   }
 }
 
-void Engine::PublishLocked(ChannelObject* object) {
+void Engine::SettleLocked(ChannelObject* object) {
+  // Published before the count drops: a thread that finds it at zero (a direct read) finds the
+  // mixing thread done with the object.
+  PublishLocked(object, /*own_pending=*/1);
+  object->pending.fetch_sub(1);
+}
+
+void Engine::PublishLocked(ChannelObject* object, int own_pending) {
   if (object->type() == ChannelObject::Type::kMixer) {
     auto* mixer = static_cast<Mixer*>(object);
     if (mixer->solo()) {
       if (Stream* s = mixer->SourceAt(0)) PublishLocked(s);
       return;
     }
-    if (mixer->pending.load(std::memory_order_relaxed) == 0) {
+    if (mixer->pending.load(std::memory_order_relaxed) <= own_pending) {
       mixer->shown_position.store(mixer->position, std::memory_order_relaxed);
       mixer->shown_state.store(static_cast<int>(mixer->state), std::memory_order_relaxed);
     }
@@ -305,7 +306,7 @@ void Engine::PublishLocked(ChannelObject* object) {
     return;
   }
   auto* stream = static_cast<Stream*>(object);
-  if (stream->pending.load(std::memory_order_relaxed) != 0) return;
+  if (stream->pending.load(std::memory_order_relaxed) > own_pending) return;
   stream->shown_position.store(stream->PositionFrames(), std::memory_order_relaxed);
   stream->shown_rate.store(stream->Rate(), std::memory_order_relaxed);
   PlayState state = PlayState::kStopped;
@@ -402,9 +403,9 @@ int64_t Engine::RenderDecoding(Channel mixer_handle, float* out, int64_t frames)
 
 int64_t Engine::ReadDirectLocked(Channel stream_handle, float* out, int64_t frames) {
   ChannelObject* object = table_.Lookup(stream_handle);
-  if (!object || object->dead || object->type() != ChannelObject::Type::kStream) return 0;
+  if (!object || object->type() != ChannelObject::Type::kStream) return 0;
   auto* stream = static_cast<Stream*>(object);
-  if (stream->kind() != StreamKind::kDecode || stream->owner) return 0;
+  if (stream->kind() != StreamKind::kDecode || stream->taken.load() || stream->dead) return 0;
   const int64_t read = stream->ReadDirect(out, frames);
   if (stream->pending.load() == 0) stream->shown_position.store(stream->PositionFrames());
   return read;

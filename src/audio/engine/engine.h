@@ -215,7 +215,11 @@ class Engine : private RenderHost {
   // A direct read with the stream safe from deletion and from the mixing thread.
   int64_t ReadDirectLocked(Channel stream, float* out, int64_t frames);
   void FreeLocked(ChannelObject* object);
-  void PublishLocked(ChannelObject* object);
+  // Writes the snapshots of an object (and a mixer's sources) unless commands posted for it
+  // are still queued, beyond `own_pending` of them (the one being settled).
+  void PublishLocked(ChannelObject* object, int own_pending = 0);
+  // After a queued command for `object` was applied: publishes it and counts the command done.
+  void SettleLocked(ChannelObject* object);
   void RegisterTopLevelLocked(Mixer* mixer);
   void SetEncodingFlag(Channel mixer, bool encoding);
   Channel RegisterObject(std::unique_ptr<ChannelObject> object, Mixer* top_level);
