@@ -317,5 +317,29 @@ TEST(Concurrency, CallsFromOtherThreadsWhileTheOutputPlays) {
   engine.StopOutput();
 }
 
+// Direct reads of fresh streams, each then handed to the playing mixer, where it ends and is
+// freed by the output thread while the next one is read: meant for ./tw test-tsan too.
+TEST(Concurrency, DirectReadsWhileTheOutputPlays) {
+  Engine engine;
+  ASSERT_TRUE(engine.Start(OutputChoice::kNull).ok());
+  const Channel mixer = engine.CreateMixer(MixerKind::kPlaying);
+  engine.AddSource(
+      mixer, engine.CreateStream(testing::MakeSine(44100 * 60, 220, 0.3f), StreamKind::kDecode));
+  engine.Play(mixer, true);
+  std::vector<float> out(1000 * 2);
+  // Fewer than the mixer's 32 sources, even if none has ended yet.
+  for (int i = 0; i < 25; ++i) {
+    const Channel s = engine.CreateStream(
+        testing::MakeSource(3000, [](int64_t f) { return static_cast<float>(f) / 65536.0f; }),
+        StreamKind::kDecode);
+    ASSERT_TRUE(engine.SetPosition(s, Frames(1000)));
+    ASSERT_EQ(engine.ReadFrames(s, out.data(), 1000), 1000);
+    ASSERT_EQ(out[2 * 999], 1999.0f / 65536.0f);
+    ASSERT_TRUE(engine.AddSource(mixer, s));
+    EXPECT_EQ(engine.ReadFrames(s, out.data(), 1000), 0);
+  }
+  engine.StopOutput();
+}
+
 }  // namespace
 }  // namespace tw::engine
