@@ -63,6 +63,8 @@ inline std::vector<int16_t> MakeChirpAndNoise(int64_t frames) {
 enum class DrumStyle {
   kFullKit,      // kick on every beat, snare on two and four, eighth hi-hats, off-beat bass
   kKickAndHats,  // kick on every beat and an open hi-hat on every off-beat only
+  kTriplets,     // kick on every beat, off-beat noise hits, and a shaker three times in two beats
+  kDotted,       // kick on every beat, off-beat noise hits, and an accent every beat and a half
 };
 
 // Stereo 16-bit dance-like loop at `bpm`.
@@ -82,6 +84,16 @@ inline std::vector<int16_t> MakeDrumTrack(double bpm, double seconds, uint32_t s
     }
   };
   double hat_state = 0;
+  const bool cross = style == DrumStyle::kTriplets || style == DrumStyle::kDotted;
+  if (cross) {
+    auto hit = [&](double gain) {
+      return [&, gain](double t) { return gain * std::exp(-t / 0.03) * uniform(noise); };
+    };
+    for (int n = 0; n * beat < seconds; ++n) add(n * beat + beat / 2, 0.12, hit(0.3));
+    const bool triplets = style == DrumStyle::kTriplets;
+    const double every = triplets ? beat * 2 / 3 : beat * 1.5;
+    for (int n = 0; n * every < seconds; ++n) add(n * every, 0.12, hit(triplets ? 0.3 : 0.2));
+  }
   for (int n = 0; n * beat < seconds; ++n) {
     const double at = n * beat;
     add(at, 0.25, [](double t) {
@@ -91,6 +103,7 @@ inline std::vector<int16_t> MakeDrumTrack(double bpm, double seconds, uint32_t s
     if (full && n % 2 == 1) {
       add(at, 0.15, [&](double t) { return 0.35 * std::exp(-t / 0.04) * uniform(noise); });
     }
+    if (cross) continue;
     for (double half : {0.0, 0.5}) {
       if (!full && half == 0.0) continue;
       const double decay = full ? 0.01 : 0.03;

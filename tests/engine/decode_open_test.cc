@@ -1,11 +1,14 @@
 // Opening by content: what is refused, and the whole-range helper for the waveform view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/engine/decoder.h"
+#include "audio/engine/engine.h"
 #include "audio/engine/read_frames.h"
 #include "engine/decode_fixtures.h"
 
@@ -101,6 +104,38 @@ TEST(DecodeOpenTest, ReadFramesInt16GivesSixteenBitSourcesBackExactly) {
   EXPECT_EQ(range.size(), 20u);
   EXPECT_EQ(ReadFramesInt16(*decoder, 40000, 10, &range), 0);
   EXPECT_TRUE(range.empty());
+}
+
+// Through the engine, with and without an output thread (when one runs, the seek and the
+// mixer's taking of the stream are queued for it).
+TEST(DecodeOpenTest, EngineReadsSixteenBitWavBackExactlyFromWhereItWasSet) {
+  test::TempDir dir;
+  std::vector<int16_t> samples = test::MakeChirpAndNoise(20000);
+  const int64_t at = 12345;
+  for (const auto& [index, value] : std::vector<std::pair<int64_t, int16_t>>{
+           {2 * at, -32768}, {2 * at + 1, 32767}, {2 * at + 2, 32000}, {2 * at + 3, -32000}}) {
+    samples[static_cast<size_t>(index)] = value;
+  }
+  ASSERT_TRUE(test::WriteWav(dir.File("source.wav"), samples, 2));
+  for (const OutputChoice output : {OutputChoice::kNone, OutputChoice::kNull}) {
+    SCOPED_TRACE(output == OutputChoice::kNull ? "output running" : "no output");
+    Engine engine;
+    ASSERT_TRUE(engine.Start(output).ok());
+    const Channel s = engine.CreateStream(dir.File("source.wav"), StreamKind::kDecode);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(engine.SetPosition(s, Frames(at)));
+    std::vector<int16_t> read(3000 * 2);
+    ASSERT_EQ(engine.ReadFrames16(s, read.data(), 3000), 3000);
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), samples.begin() + 2 * at));
+    EXPECT_EQ(engine.Position(s).value, at + 3000);
+
+    // Once a mixer takes it, it plays there and direct reads stop.
+    const Channel mixer = engine.CreateMixer(MixerKind::kDecoding);
+    ASSERT_TRUE(engine.AddSource(mixer, s));
+    EXPECT_EQ(engine.State(s), PlayState::kPlaying);
+    EXPECT_EQ(engine.ReadFrames16(s, read.data(), 10), 0);
+    engine.StopOutput();
+  }
 }
 
 }  // namespace

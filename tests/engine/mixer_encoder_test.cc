@@ -127,5 +127,48 @@ TEST(Encoder, WriteFailureIsReportedAtStop) {
   EXPECT_FALSE(error.empty());
 }
 
+struct FreeAttempt {
+  Channel mixer;
+  int tries = 0;
+  bool freed = false;
+};
+
+void TryToFreeMixer(const SyncEvent& e) {
+  auto* attempt = static_cast<FreeAttempt*>(e.context);
+  ++attempt->tries;
+  attempt->freed = e.engine->Free(attempt->mixer);
+}
+
+// Freeing inside a sync could not finish the file there; the mixer stays, and the encoder is
+// stopped and its file finished as usual.
+TEST(Encoder, SyncCannotFreeAMixerWhoseEncoderRuns) {
+  const std::string path = TempPath("kept.wav").string();
+  Engine engine;
+  const Channel mixer = engine.CreateMixer(MixerKind::kDecoding);
+  const Channel s = engine.CreateStream(testing::MakeConstant(5000, 0.5f), StreamKind::kDecode);
+  engine.AddSource(mixer, s);
+  FreeAttempt attempt{mixer};
+  engine.SetPositionSync(s, Frames(300), SyncMode::kOnce, &TryToFreeMixer, 0, &attempt);
+  std::string error;
+  ASSERT_TRUE(engine.StartEncoder(mixer, EncoderFormat::kWav16, path, &error)) << error;
+  std::vector<float> block(1000 * 2);
+  EXPECT_EQ(engine.RenderDecoding(mixer, block.data(), 1000), 1000);
+  EXPECT_EQ(attempt.tries, 1);
+  EXPECT_FALSE(attempt.freed);
+  ASSERT_TRUE(engine.StopEncoder(mixer, &error)) << error;
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(info.frames, 1000);
+  sf_close(file);
+  std::filesystem::remove(path);
+
+  // With the encoder stopped, a sync may free it.
+  engine.SetPositionSync(s, Frames(1500), SyncMode::kOnce, &TryToFreeMixer, 0, &attempt);
+  engine.RenderDecoding(mixer, block.data(), 1000);
+  EXPECT_TRUE(attempt.freed);
+  EXPECT_EQ(engine.RenderDecoding(mixer, block.data(), 1000), 0);
+}
+
 }  // namespace
 }  // namespace tw::engine

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -167,9 +170,85 @@ TEST(Lifecycle, DirectReadsOfADecodeStream) {
   engine.SetPosition(s, Frames(1000));
   std::vector<int16_t> pcm(4000 * 2);
   EXPECT_EQ(engine.ReadFrames16(s, pcm.data(), 4000), 2000);
-  EXPECT_EQ(pcm[0], -32767);  // clipped
+  EXPECT_EQ(pcm[0], -32768);  // clipped
   EXPECT_EQ(pcm[2], 16384);
   EXPECT_EQ(engine.Position(s).value, 3000);
+}
+
+// A decoder whose first seek fails, as a damaged file's can.
+class FirstSeekFails : public testing::PcmDecoder {
+ public:
+  using PcmDecoder::PcmDecoder;
+  bool Seek(int64_t frame) override { return !first_++ ? false : PcmDecoder::Seek(frame); }
+
+ private:
+  int first_ = 0;
+};
+
+TEST(Lifecycle, AFailedSeekReadsAsSilenceNotAsTheWrongPartOfTheFile) {
+  constexpr int64_t kFrames = 40000;
+  auto value = [](int64_t i) { return static_cast<float>(i + 1) / 65536.0f; };
+  std::vector<float> samples(2 * kFrames);
+  for (int64_t i = 0; i < kFrames; ++i) samples[2 * i] = samples[2 * i + 1] = value(i);
+  Engine engine;
+  const Channel s = engine.CreateStream(std::make_unique<FirstSeekFails>(std::move(samples), 2),
+                                        StreamKind::kDecode);
+  engine.SetPosition(s, Frames(20000));
+  std::vector<float> out(2 * 20000);
+  ASSERT_EQ(engine.ReadFrames(s, out.data(), 20000), 20000);
+  for (int64_t i = 0; i < 20000; ++i) {
+    if (out[2 * i] != 0.0f) ASSERT_EQ(out[2 * i], value(20000 + i)) << "frame " << i;
+  }
+  // The next refill seeks again and reads on from the right place.
+  EXPECT_EQ(out[2 * 19999], value(39999));
+}
+
+// A decoder whose deletion makes the output pull a block, as a real output thread would while
+// a freed stream's decoder and file buffer are being deleted.
+class PullsWhenDeleted : public testing::PcmDecoder {
+ public:
+  explicit PullsWhenDeleted(Engine* engine)
+      : PcmDecoder(std::vector<float>(2000, 0.25f), 2), engine_(engine) {}
+  ~PullsWhenDeleted() override {
+    std::thread([this] {
+      std::array<float, 512> out;
+      engine_->PullOutput(out.data(), 256);
+    }).join();
+  }
+
+ private:
+  Engine* engine_;
+};
+
+TEST(Output, ABlockIsLostOnlyWhileTheEngineIsHeldNotWhileFreedObjectsAreDeleted) {
+  Engine engine;
+  ASSERT_TRUE(engine.Start(OutputChoice::kNone).ok());
+  const Channel s =
+      engine.CreateStream(std::make_unique<PullsWhenDeleted>(&engine), StreamKind::kDecode);
+  ASSERT_TRUE(engine.Free(s));
+  engine.CollectGarbage();
+  EXPECT_EQ(engine.OutputUnderruns(), 0);
+
+  std::array<float, 512> out;
+  engine.Exclusive([&] { std::thread([&] { engine.PullOutput(out.data(), 256); }).join(); });
+  EXPECT_EQ(engine.OutputUnderruns(), 1);
+}
+
+TEST(Output, EnvironmentSelectsTheNullDevice) {
+  const char* previous = std::getenv("TUNEWRIGHT_AUDIO");
+  const std::string saved = previous ? previous : "";
+  setenv("TUNEWRIGHT_AUDIO", "null", 1);
+  Engine engine;
+  EXPECT_EQ(engine.RunningOutput(), OutputChoice::kNone);
+  ASSERT_TRUE(engine.Start(OutputChoice::kFromEnvironment).ok());
+  EXPECT_EQ(engine.RunningOutput(), OutputChoice::kNull);
+  engine.StopOutput();
+  EXPECT_EQ(engine.RunningOutput(), OutputChoice::kNone);
+  if (previous) {
+    setenv("TUNEWRIGHT_AUDIO", saved.c_str(), 1);
+  } else {
+    unsetenv("TUNEWRIGHT_AUDIO");
+  }
 }
 
 TEST(Spectrum, ShowsASinesBinOfWhatTheMixerPlayed) {
@@ -235,6 +314,30 @@ TEST(Concurrency, CallsFromOtherThreadsWhileTheOutputPlays) {
   worker.join();
   EXPECT_GE(engine.Position(mixer).value, 44100 / 4);
   EXPECT_EQ(engine.State(a), PlayState::kPlaying);
+  engine.StopOutput();
+}
+
+// Direct reads of fresh streams, each then handed to the playing mixer, where it ends and is
+// freed by the output thread while the next one is read: meant for ./tw test-tsan too.
+TEST(Concurrency, DirectReadsWhileTheOutputPlays) {
+  Engine engine;
+  ASSERT_TRUE(engine.Start(OutputChoice::kNull).ok());
+  const Channel mixer = engine.CreateMixer(MixerKind::kPlaying);
+  engine.AddSource(
+      mixer, engine.CreateStream(testing::MakeSine(44100 * 60, 220, 0.3f), StreamKind::kDecode));
+  engine.Play(mixer, true);
+  std::vector<float> out(1000 * 2);
+  // Fewer than the mixer's 32 sources, even if none has ended yet.
+  for (int i = 0; i < 25; ++i) {
+    const Channel s = engine.CreateStream(
+        testing::MakeSource(3000, [](int64_t f) { return static_cast<float>(f) / 65536.0f; }),
+        StreamKind::kDecode);
+    ASSERT_TRUE(engine.SetPosition(s, Frames(1000)));
+    ASSERT_EQ(engine.ReadFrames(s, out.data(), 1000), 1000);
+    ASSERT_EQ(out[2 * 999], 1999.0f / 65536.0f);
+    ASSERT_TRUE(engine.AddSource(mixer, s));
+    EXPECT_EQ(engine.ReadFrames(s, out.data(), 1000), 0);
+  }
   engine.StopOutput();
 }
 

@@ -110,6 +110,99 @@ TEST(SyncCallbacks, SourceAddedInASyncSoundsFromThatFrame) {
   EXPECT_EQ(engine.Rate(b), 44100);
 }
 
+struct Fired {
+  int count = 0;
+  int64_t mixer_frame = -1;
+  int64_t source_frame = -1;
+};
+
+void RecordFiring(const SyncEvent& e) {
+  auto* fired = static_cast<Fired*>(e.context);
+  ++fired->count;
+  fired->mixer_frame = e.engine->Position(Channel{static_cast<uint64_t>(e.user)}).value;
+  fired->source_frame = e.engine->Position(e.channel).value;
+}
+
+TEST(SyncCallbacks, SyncArmedBehindThePositionWaitsUntilTheReadGetsThereAgain) {
+  for (const double rate : {44100.0, 46000.0}) {
+    Engine engine;
+    const Channel mixer = engine.CreateMixer(MixerKind::kDecoding);
+    const Channel s = engine.CreateStream(MakeConstant(200000, 0.1f), StreamKind::kDecode);
+    engine.SetRate(s, rate);
+    engine.AddSource(mixer, s);
+    Render(engine, mixer, 30000, 1000);
+    const int64_t passed = engine.Position(s).value;
+    Fired fired;
+    engine.SetPositionSync(s, Frames(10000), SyncMode::kPermanent, &RecordFiring,
+                           static_cast<int64_t>(mixer.value), &fired);
+    Render(engine, mixer, 10000, 1000);
+    EXPECT_EQ(fired.count, 0) << "rate " << rate << ", armed behind " << passed;
+
+    engine.SetPosition(s, Frames(5000));
+    Render(engine, mixer, 10000, 1000);
+    EXPECT_EQ(fired.count, 1) << "rate " << rate;
+    EXPECT_EQ(fired.mixer_frame, 40000 + OutputFrameOf(5000, rate)) << "rate " << rate;
+    EXPECT_EQ(fired.source_frame, 10000) << "rate " << rate;
+  }
+}
+
+// Source a (0.5, played fast) and source b (0.25, own speed) in one decoding mixer; a sync on
+// a at kAt does one thing.
+struct Scene {
+  Channel mixer;
+  Channel a;
+  Channel b;
+};
+
+constexpr int64_t kAt = 10000;
+constexpr int64_t kFurther = 10300;
+constexpr double kRateA = 46000;
+
+void HalveA(const SyncEvent& e) {
+  e.engine->AddVolumeEffect(static_cast<Scene*>(e.context)->a, {0.5f, -1.0f, 0.0});
+}
+
+void RemoveB(const SyncEvent& e) {
+  const auto* scene = static_cast<Scene*>(e.context);
+  e.engine->RemoveSource(scene->mixer, scene->b);
+}
+
+void ArmRemoveB(const SyncEvent& e) {
+  e.engine->SetPositionSync(e.channel, Frames(e.user), SyncMode::kOnce, &RemoveB, 0, e.context);
+}
+
+TEST(SyncCallbacks, WhatASyncChangesSoundsFromItsExactOutputFrame) {
+  struct Case {
+    const char* what;
+    SyncFn fn;
+    int64_t user;
+    int64_t change_at;  // source frame of a where the output falls from 0.75 to 0.5
+  };
+  for (const Case& c : {Case{"volume effect added", &HalveA, 0, kAt},
+                        Case{"other source removed", &RemoveB, 0, kAt},
+                        Case{"sync armed at the same frame", &ArmRemoveB, kAt, kAt},
+                        Case{"sync armed further on", &ArmRemoveB, kFurther, kFurther}}) {
+    SCOPED_TRACE(c.what);
+    Engine engine;
+    Scene scene{engine.CreateMixer(MixerKind::kDecoding),
+                engine.CreateStream(MakeConstant(50000, 0.5f), StreamKind::kDecode),
+                engine.CreateStream(MakeConstant(50000, 0.25f), StreamKind::kDecode)};
+    engine.SetRate(scene.a, kRateA);
+    engine.AddSource(scene.mixer, scene.a);
+    engine.AddSource(scene.mixer, scene.b);
+    ASSERT_TRUE(
+        engine.SetPositionSync(scene.a, Frames(kAt), SyncMode::kOnce, c.fn, c.user, &scene));
+    const int64_t change = OutputFrameOf(c.change_at, kRateA);
+    const std::vector<float> out = Render(engine, scene.mixer, change + 500, 1024);
+    for (int64_t i = change - 200; i < change; ++i) {
+      ASSERT_NEAR(out[2 * i], 0.75f, 1e-3f) << "frame " << i;
+    }
+    for (int64_t i = change; i < change + 500; ++i) {
+      ASSERT_NEAR(out[2 * i], 0.5f, 1e-3f) << "frame " << i;
+    }
+  }
+}
+
 struct LoopState {
   int repeats = 0;
   int passes = 0;

@@ -25,10 +25,12 @@ std::vector<float> Mono(const std::vector<int16_t>& stereo) {
 struct TempoCase {
   double bpm;
   DrumStyle style;
+  double preferred_bpm = kDefaultPreferredBpm;
 };
 
 void PrintTo(const TempoCase& c, std::ostream* os) {
-  *os << c.bpm << (c.style == DrumStyle::kFullKit ? " full kit" : " kick and hats");
+  const char* styles[] = {" full kit", " kick and hats", " triplets", " dotted"};
+  *os << c.bpm << styles[static_cast<int>(c.style)] << ", preferring " << c.preferred_bpm;
 }
 
 class TempoDetectTest : public ::testing::TestWithParam<TempoCase> {};
@@ -36,15 +38,19 @@ class TempoDetectTest : public ::testing::TestWithParam<TempoCase> {};
 TEST_P(TempoDetectTest, FindsTheLoopsTempoWithinHalfABpm) {
   const std::vector<float> mono =
       Mono(test::MakeDrumTrack(GetParam().bpm, 20.0, 3, GetParam().style));
-  EXPECT_NEAR(EstimateTempoBpm(mono.data(), mono.size(), kRate), GetParam().bpm, 0.5);
+  EXPECT_NEAR(EstimateTempoBpm(mono.data(), mono.size(), kRate, GetParam().preferred_bpm),
+              GetParam().bpm, 0.5);
 }
 
-// 174 with off-beat hats alone is the loop on which the beat tracker settles on 116, two
-// thirds of the beat: the guard has to bring it back.
+// In the last two loops a second pulse, with the tracker's preference drawn towards it, makes
+// the tracker settle on two thirds (accents every beat and a half) or three halves (a triplet
+// shaker) of the beat: the guard has to bring it back.
 INSTANTIATE_TEST_SUITE_P(Loops, TempoDetectTest,
                          ::testing::Values(TempoCase{93.0, DrumStyle::kFullKit},
                                            TempoCase{126.0, DrumStyle::kKickAndHats},
-                                           TempoCase{174.0, DrumStyle::kKickAndHats}));
+                                           TempoCase{174.0, DrumStyle::kKickAndHats},
+                                           TempoCase{140.0, DrumStyle::kDotted, 140.0 * 2 / 3},
+                                           TempoCase{100.0, DrumStyle::kTriplets, 150.0}));
 
 TEST(TempoDetectRangeTest, MeasuresOnlyTheRequestedRangeOfADecoder) {
   // 20 s at 100 BPM, then 20 s at 130: each half must give its own tempo.

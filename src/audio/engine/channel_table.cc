@@ -50,16 +50,30 @@ void ChannelTable::Retire(ChannelObject* object) {
                                            std::memory_order_relaxed));
 }
 
-void ChannelTable::Collect() {
-  ChannelObject* object = garbage_.exchange(nullptr, std::memory_order_acquire);
-  while (object) {
-    ChannelObject* next = object->next_garbage;
+ChannelObject* ChannelTable::DetachGarbage() {
+  return garbage_.exchange(nullptr, std::memory_order_acquire);
+}
+
+void ChannelTable::ReleaseSlots(ChannelObject* garbage) {
+  for (ChannelObject* object = garbage; object; object = object->next_garbage) {
     const int index = IndexOf(object->handle);
     slots_[index].object.store(nullptr, std::memory_order_release);
     free_.push_back(index);
-    delete object;
-    object = next;
   }
+}
+
+void ChannelTable::Delete(ChannelObject* garbage) {
+  while (garbage) {
+    ChannelObject* next = garbage->next_garbage;
+    delete garbage;
+    garbage = next;
+  }
+}
+
+void ChannelTable::Collect() {
+  ChannelObject* garbage = DetachGarbage();
+  ReleaseSlots(garbage);
+  Delete(garbage);
 }
 
 std::vector<ChannelObject*> ChannelTable::Live() const {

@@ -15,9 +15,10 @@ namespace tw::engine {
 // Maps handles to channel objects. A handle is a slot index plus the slot's generation; freeing
 // bumps the generation, so every older handle stops resolving at once.
 //
-// Lookup is lock-free (the mixing thread uses it). Freed objects go on a lock-free garbage list
-// and are deleted by Collect, on a thread that may free memory, under `mutex()`; other threads
-// that read through an object hold that mutex too, so nothing is deleted under them.
+// Lookup is lock-free (the mixing thread uses it). Freed objects go on a lock-free garbage list;
+// a thread that may free memory detaches the list while nothing renders, releases the slots
+// under `mutex()` (other threads that read through an object hold that mutex too, so once the
+// slots are released nobody can reach the objects) and then deletes them holding no lock.
 class ChannelTable {
  public:
   static constexpr int kCapacity = 1024;
@@ -31,8 +32,14 @@ class ChannelTable {
   ChannelObject* Lookup(Channel handle) const;
   // Mixing thread: makes the handle stale and queues the object for deletion.
   void Retire(ChannelObject* object);
-  // Deletes retired objects and reuses their slots. Call with mutex() held, never on the mixing
-  // thread.
+  // Takes the retired objects off the garbage list. Call while nothing renders (the renderer may
+  // still be returning through an object it has just retired).
+  ChannelObject* DetachGarbage();
+  // Lets the slots of detached objects be reused. Call with mutex() held.
+  void ReleaseSlots(ChannelObject* garbage);
+  // Deletes detached objects whose slots are released. No lock needed; never the mixing thread.
+  static void Delete(ChannelObject* garbage);
+  // All three at once. Call with mutex() held, never on the mixing thread.
   void Collect();
   // Every live object (for shutdown). Call with mutex() held.
   std::vector<ChannelObject*> Live() const;

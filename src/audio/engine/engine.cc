@@ -105,6 +105,7 @@ StartResult Engine::Start(OutputChoice output) {
     return result;
   }
   output_ = std::move(device);
+  running_output_ = output;
   return result;
 }
 
@@ -113,6 +114,7 @@ void Engine::StopOutput() {
   output_->Stop();
   output_.reset();
   output_running_ = false;
+  running_output_ = OutputChoice::kNone;
 }
 
 int64_t Engine::OutputUnderruns() const {
@@ -197,7 +199,13 @@ Channel Engine::RegisterObject(std::unique_ptr<ChannelObject> object, Mixer* top
 }
 
 bool Engine::Free(Channel channel) {
-  if (!OnMixingThread()) {
+  if (OnMixingThread()) {
+    const ChannelObject* object = table_.Lookup(channel);
+    if (object && object->type() == ChannelObject::Type::kMixer &&
+        static_cast<const Mixer*>(object)->encoding.load()) {
+      return false;
+    }
+  } else {
     std::unique_ptr<EncoderSink> sink;
     {
       std::lock_guard<std::mutex> lock(encoders_mutex_);
@@ -220,12 +228,17 @@ bool Engine::Free(Channel channel) {
 void Engine::CollectGarbage() {
   // A freed object may still be under the renderer's feet (a sync that frees its own stream
   // returns into that stream's dispatch), so garbage goes only while nobody renders.
+  // Only the detaching holds the domain: waiting for the table mutex or deleting decoders and
+  // file buffers under it would make the output find the domain taken and play silence.
   if (OnMixingThread() || !domain_.try_lock()) return;
+  ChannelObject* garbage = table_.DetachGarbage();
+  domain_.unlock();
+  if (!garbage) return;
   {
     std::lock_guard<std::mutex> lock(table_.mutex());
-    table_.Collect();
+    table_.ReleaseSlots(garbage);
   }
-  domain_.unlock();
+  ChannelTable::Delete(garbage);
 }
 
 bool Engine::Submit(const Command& command) {
@@ -233,14 +246,26 @@ bool Engine::Submit(const Command& command) {
   if (output_running_.load()) {
     Command queued = command;
     queued.queued = true;
-    ChannelObject* target = nullptr;
     {
       std::lock_guard<std::mutex> lock(table_.mutex());
-      target = table_.Lookup(command.target);
+      ChannelObject* target = table_.Lookup(command.target);
       if (!target || !Preview(target, command)) return false;
+      // A source a mixer is about to take counts the command too: it reads as playing from now
+      // on, and a direct read of it waits until the mixer has it (and then refuses).
+      ChannelObject* source = nullptr;
+      if (command.op == Command::Op::kAddSource) {
+        source = table_.Lookup(command.other);
+        if (!source || source->type() != ChannelObject::Type::kStream ||
+            static_cast<Stream*>(source)->kind() != StreamKind::kDecode) {
+          return false;
+        }
+        source->pending.fetch_add(1);
+        source->shown_state.store(static_cast<int>(PlayState::kPlaying));
+      }
       target->pending.fetch_add(1);
       if (queue_->Push(queued)) return true;
       target->pending.fetch_sub(1);
+      if (source) source->pending.fetch_sub(1);
     }
   }
   // No output runs (nothing to disturb), or the queue is full: apply it here, in order.
@@ -254,23 +279,28 @@ void Engine::DrainLocked() {
   Command command;
   while (queue_->Pop(&command)) {
     Apply(command);
-    if (command.queued) {
-      if (ChannelObject* object = table_.Lookup(command.target)) {
-        object->pending.fetch_sub(1);
-        PublishLocked(object);
-      }
-    }
+    if (!command.queued) continue;
+    if (ChannelObject* object = table_.Lookup(command.target)) SettleLocked(object);
+    if (command.op != Command::Op::kAddSource) continue;
+    if (ChannelObject* source = table_.Lookup(command.other)) SettleLocked(source);
   }
 }
 
-void Engine::PublishLocked(ChannelObject* object) {
+void Engine::SettleLocked(ChannelObject* object) {
+  // Published before the count drops: a thread that finds it at zero (a direct read) finds the
+  // mixing thread done with the object.
+  PublishLocked(object, /*own_pending=*/1);
+  object->pending.fetch_sub(1);
+}
+
+void Engine::PublishLocked(ChannelObject* object, int own_pending) {
   if (object->type() == ChannelObject::Type::kMixer) {
     auto* mixer = static_cast<Mixer*>(object);
     if (mixer->solo()) {
       if (Stream* s = mixer->SourceAt(0)) PublishLocked(s);
       return;
     }
-    if (mixer->pending.load(std::memory_order_relaxed) == 0) {
+    if (mixer->pending.load(std::memory_order_relaxed) <= own_pending) {
       mixer->shown_position.store(mixer->position, std::memory_order_relaxed);
       mixer->shown_state.store(static_cast<int>(mixer->state), std::memory_order_relaxed);
     }
@@ -280,7 +310,7 @@ void Engine::PublishLocked(ChannelObject* object) {
     return;
   }
   auto* stream = static_cast<Stream*>(object);
-  if (stream->pending.load(std::memory_order_relaxed) != 0) return;
+  if (stream->pending.load(std::memory_order_relaxed) > own_pending) return;
   stream->shown_position.store(stream->PositionFrames(), std::memory_order_relaxed);
   stream->shown_rate.store(stream->Rate(), std::memory_order_relaxed);
   PlayState state = PlayState::kStopped;
@@ -375,24 +405,45 @@ int64_t Engine::RenderDecoding(Channel mixer_handle, float* out, int64_t frames)
   return played;
 }
 
-int64_t Engine::ReadFrames(Channel stream_handle, float* out, int64_t frames) {
-  if (frames <= 0 || !out || (OnMixingThread() && t_realtime)) return 0;
-  if (!OnMixingThread()) {
-    // Earlier changes (a position set just before) apply first.
-    std::lock_guard<std::mutex> lock(domain_);
-    DomainScope scope(this, false);
-    DrainLocked();
-  }
-  // The table mutex keeps the stream from being deleted while it is read.
-  std::unique_lock<std::mutex> lock(table_.mutex(), std::defer_lock);
-  if (!OnMixingThread()) lock.lock();
+int64_t Engine::ReadDirectLocked(Channel stream_handle, float* out, int64_t frames) {
   ChannelObject* object = table_.Lookup(stream_handle);
   if (!object || object->type() != ChannelObject::Type::kStream) return 0;
   auto* stream = static_cast<Stream*>(object);
-  if (stream->kind() != StreamKind::kDecode || stream->owner) return 0;
+  if (stream->kind() != StreamKind::kDecode || stream->taken.load() || stream->dead) return 0;
   const int64_t read = stream->ReadDirect(out, frames);
   if (stream->pending.load() == 0) stream->shown_position.store(stream->PositionFrames());
   return read;
+}
+
+int64_t Engine::ReadFrames(Channel stream_handle, float* out, int64_t frames) {
+  if (frames <= 0 || !out) return 0;
+  if (OnMixingThread()) return t_realtime ? 0 : ReadDirectLocked(stream_handle, out, frames);
+  if (!output_running_.load()) {
+    // Nothing real-time to disturb: holding the domain keeps any other change to the stream
+    // from interleaving with the read.
+    std::lock_guard<std::mutex> domain(domain_);
+    DomainScope scope(this, false);
+    DrainLocked();
+    return ReadDirectLocked(stream_handle, out, frames);
+  }
+  // The output must not find the domain taken for a whole decode, so the read holds only the
+  // table mutex: it keeps the stream from being deleted, and no change can be queued for it
+  // meanwhile. Changes queued before (a seek just made, a mixer taking the stream) are applied
+  // first; only then does the output thread leave the stream alone.
+  std::unique_lock<std::mutex> lock(table_.mutex());
+  const ChannelObject* object = table_.Lookup(stream_handle);
+  if (object && object->pending.load() != 0) {
+    lock.unlock();
+    {
+      std::lock_guard<std::mutex> domain(domain_);
+      DomainScope scope(this, false);
+      DrainLocked();
+    }
+    lock.lock();
+    object = table_.Lookup(stream_handle);
+    if (object && object->pending.load() != 0) return 0;  // another thread keeps changing it
+  }
+  return ReadDirectLocked(stream_handle, out, frames);
 }
 
 int64_t Engine::ReadFrames16(Channel stream, int16_t* out, int64_t frames) {
@@ -402,9 +453,10 @@ int64_t Engine::ReadFrames16(Channel stream, int16_t* out, int64_t frames) {
   while (done < frames) {
     const int64_t n = ReadFrames(stream, block, std::min<int64_t>(2048, frames - done));
     if (n <= 0) break;
+    // Scaling by 32768 and saturating gives 16-bit sources back bit for bit.
     for (int64_t i = 0; i < 2 * n; ++i) {
-      const float v = std::clamp(block[i], -1.0f, 1.0f) * 32767.0f;
-      out[2 * done + i] = static_cast<int16_t>(std::lrint(v));
+      out[2 * done + i] =
+          static_cast<int16_t>(std::clamp(std::lrint(block[i] * 32768.0f), -32768L, 32767L));
     }
     done += n;
   }
@@ -449,6 +501,7 @@ bool Engine::StartEncoder(Channel mixer_handle, EncoderFormat format, const std:
     encoders_[mixer_handle.value] = std::move(sink);
   }
   if (previous) previous->Finish(nullptr);
+  SetEncodingFlag(mixer_handle, true);
   return true;
 }
 
@@ -465,7 +518,16 @@ bool Engine::StopEncoder(Channel mixer_handle, std::string* error) {
     sink = std::move(it->second);
     encoders_.erase(it);
   }
+  SetEncodingFlag(mixer_handle, false);
   return sink->Finish(error);
+}
+
+void Engine::SetEncodingFlag(Channel mixer_handle, bool encoding) {
+  std::lock_guard<std::mutex> lock(table_.mutex());
+  ChannelObject* object = table_.Lookup(mixer_handle);
+  if (object && object->type() == ChannelObject::Type::kMixer) {
+    static_cast<Mixer*>(object)->encoding.store(encoding);
+  }
 }
 
 }  // namespace tw::engine

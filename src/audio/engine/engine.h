@@ -87,6 +87,8 @@ class Engine : private RenderHost {
   StartResult Start(OutputChoice output = OutputChoice::kFromEnvironment);
   // Stops the output; the engine stays usable with manual pulls. Main thread.
   void StopOutput();
+  // The output running now: kDevice, kNull, or kNone when none runs. Main thread.
+  OutputChoice RunningOutput() const { return running_output_; }
   // Output blocks that were late or could not be rendered. Any thread.
   int64_t OutputUnderruns() const;
   // Renders the next `frames` of the summed real-time channels (interleaved stereo) — what the
@@ -100,7 +102,9 @@ class Engine : private RenderHost {
   // 44100 Hz stereo. Not in a real-time sync. A playing mixer starts stopped, a decoding one
   // playing.
   Channel CreateMixer(MixerKind kind);
-  // Frees a stream or a mixer (a mixer frees its sources and stops its encoder). Any.
+  // Frees a stream or a mixer (a mixer frees its sources and stops its encoder). Any, except
+  // that a sync cannot free a mixer whose encoder runs (the file could not be finished there):
+  // false then.
   bool Free(Channel channel);
 
   // Positions. Reads: any. A mixer's position counts output frames; it can only be reset to 0.
@@ -142,8 +146,13 @@ class Engine : private RenderHost {
   // Not in a sync (syncs run inside it).
   int64_t RenderDecoding(Channel mixer, float* out, int64_t frames);
   // Reads a kDecode stream that is not a mixer source at its own rate, without syncs; returns
-  // the frames read. Not in a real-time sync; one reader at a time per stream.
+  // the frames read (0 for a stream a mixer has taken or is about to take). Changes posted for
+  // the stream before apply first. While the output plays, the read does not hold the render
+  // domain (the output never loses a block to it). Not in a real-time sync; one reader at a
+  // time per stream, and no sync moves the stream or hands it to a mixer while it is read.
   int64_t ReadFrames(Channel stream, float* out, int64_t frames);
+  // The same as 16-bit samples: scaled by 32768 and saturated, so a 16-bit source reads back
+  // exactly.
   int64_t ReadFrames16(Channel stream, int16_t* out, int64_t frames);
 
   // Syncs, on a stream, in mixing time: a position sync fires when the read position reaches
@@ -203,9 +212,16 @@ class Engine : private RenderHost {
   // held) and writes the snapshots it will change, so the caller reads its own change back.
   bool Preview(ChannelObject* object, const Command& command) const;
   void DrainLocked();
+  // A direct read with the stream safe from deletion and from the mixing thread.
+  int64_t ReadDirectLocked(Channel stream, float* out, int64_t frames);
   void FreeLocked(ChannelObject* object);
-  void PublishLocked(ChannelObject* object);
+  // Writes the snapshots of an object (and a mixer's sources) unless commands posted for it
+  // are still queued, beyond `own_pending` of them (the one being settled).
+  void PublishLocked(ChannelObject* object, int own_pending = 0);
+  // After a queued command for `object` was applied: publishes it and counts the command done.
+  void SettleLocked(ChannelObject* object);
   void RegisterTopLevelLocked(Mixer* mixer);
+  void SetEncodingFlag(Channel mixer, bool encoding);
   Channel RegisterObject(std::unique_ptr<ChannelObject> object, Mixer* top_level);
   // A reading call: `live` on the mixing thread, `shown` (snapshots, table mutex held) elsewhere.
   template <typename T, typename Live, typename Shown>
@@ -223,6 +239,7 @@ class Engine : private RenderHost {
   std::atomic<bool> output_running_{false};
   std::atomic<int64_t> contended_blocks_{0};
   std::unique_ptr<OutputDevice> output_;
+  OutputChoice running_output_ = OutputChoice::kNone;
   std::unique_ptr<SpectrumAnalyzer> analyzer_;
   std::mutex encoders_mutex_;
   std::map<uint64_t, std::unique_ptr<EncoderSink>> encoders_;

@@ -22,6 +22,7 @@ bool Mixer::AddSource(Stream* stream) {
   if (!stream || stream->owner || count_ >= kMaxSources) return false;
   sources_[count_++] = stream;
   stream->owner = this;
+  stream->taken.store(true);
   return true;
 }
 

@@ -2,6 +2,7 @@
 #define TUNEWRIGHT_AUDIO_ENGINE_MIXER_H_
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "audio/engine/channel_object.h"
@@ -51,6 +52,8 @@ class Mixer : public ChannelObject {
   PlayState state = PlayState::kStopped;
   int64_t position = 0;  // output frames since creation or the last reset
   SpectrumRing spectrum;
+  // An encoder is attached (a decoding mixer); set and cleared off the mixing thread.
+  std::atomic<bool> encoding{false};
 
  private:
   void DispatchEvents(RenderHost& host);

@@ -87,6 +87,10 @@ void Stream::DispatchDue(Engine* engine) {
 }
 
 void Stream::Render(float* out, int64_t frames) {
+  // Syncs the read position passes from here on are behind it: one armed there later waits for
+  // the position to get there again. The first sync ahead stays pending, as the chunk ends on it
+  // and DispatchDue fires it.
+  const int64_t first_sync = syncs.NextFrame(scan_from_);
   int64_t done = 0;
   while (done < frames) {
     if (frame_ - kBefore < buffer_start_ || frame_ + kAfter >= buffer_start_ + buffer_count_) {
@@ -118,6 +122,7 @@ void Stream::Render(float* out, int64_t frames) {
       ++done;
     }
   }
+  scan_from_ = std::max(scan_from_, std::min(frame_, first_sync));
 }
 
 int64_t Stream::ReadDirect(float* out, int64_t frames) {
@@ -133,6 +138,7 @@ int64_t Stream::ReadDirect(float* out, int64_t frames) {
     frame_ += n;
     done += n;
   }
+  scan_from_ = std::max(scan_from_, frame_);
   return done;
 }
 
@@ -159,11 +165,18 @@ void Stream::Refill() {
       buffer_count_ += n;
       continue;
     }
+    const int64_t want = std::min(room, length_ - next);
     if (decoder_next_ != next) {
-      decoder_->Seek(next);
+      if (!decoder_->Seek(next)) {
+        // Reading on would play the wrong part of the file: this stretch is silence, and the
+        // decoder's position stays unknown so the next refill seeks again.
+        std::fill(dst, dst + 2 * want, 0.0f);
+        buffer_count_ += want;
+        decoder_next_ = -1;
+        continue;
+      }
       decoder_next_ = next;
     }
-    const int64_t want = std::min(room, length_ - next);
     const int64_t got = std::max<int64_t>(0, decoder_->Read(decode_scratch_.data(), want));
     const float* src = decode_scratch_.data();
     if (decoder_channels_ == 1) {

@@ -1,6 +1,7 @@
 #ifndef TUNEWRIGHT_AUDIO_ENGINE_STREAM_H_
 #define TUNEWRIGHT_AUDIO_ENGINE_STREAM_H_
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -52,7 +53,10 @@ class Stream : public ChannelObject {
 
   SyncList syncs;
   bool end_fired = false;
-  Mixer* owner = nullptr;      // the mixer (or a playable stream's own bus) this stream sounds in
+  Mixer* owner = nullptr;  // the mixer (or a playable stream's own bus) this stream sounds in
+  // Set once a mixer takes the stream, which then stays its until freed; readable off the
+  // mixing thread, unlike `owner`.
+  std::atomic<bool> taken{false};
   std::unique_ptr<Mixer> bus;  // a playable stream's own bus, listed with the output's channels
 
  private:
