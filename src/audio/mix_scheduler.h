@@ -37,8 +37,8 @@ struct MixSlot {
 struct MixView {
   bool valid = false;
   MixSlot current;
-  PlaylistEntry next;  // empty when the current song is the last
-  engine::Channel next_stream;
+  PlaylistEntry next;           // empty when the current song is the last
+  engine::Channel next_stream;  // prepared ahead, in the mixer only from its transition on
   bool mixing = false;
   bool fading = false;
 };
