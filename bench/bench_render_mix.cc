@@ -1,15 +1,22 @@
-// A 12-song mix of the demo library rendered to MP3 320k through the export, against the
-// same work done by separate tools: decoding the songs with the engine's decoders and encoding
-// the mix's length with the LAME command-line encoder (-b 320 -m s) reading PCM from a pipe.
+// A mix of about an hour of the demo library rendered to MP3 320k through the export, against
+// the same work done by the standard command-line tools: every song it plays decoded (lame
+// --decode for MP3, oggdec for Ogg, a copy for WAV) while lame -b 320 -m s encodes an hour of
+// real audio (the mix itself, decoded beforehand). The render pumps the mixer on one thread and
+// encodes on another; the tools get the same two cores, decoding on one while lame encodes on
+// the other. Also times `tunewright-cli demo`, which makes the library.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -17,13 +24,46 @@
 #include "app/core/console_dialogs.h"
 #include "app/core/startup.h"
 #include "audio/mix_export.h"
-#include "library/core/demo_library.h"
+#include "playlist/beat_grid.h"
 #include "playlist/playlist_parser.h"
 
 namespace {
 
+constexpr double kTargetSeconds = 3600;
+
 double Since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool Run(const QString& program, const QStringList& args) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.start(program, args);
+  if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0) {
+    std::fprintf(stderr, "bench_render_mix: %s %s failed\n", qPrintable(program),
+                 qPrintable(args.join(' ')));
+    return false;
+  }
+  return true;
+}
+
+// What a separate decoder does for one song: its whole PCM, written out.
+bool DecodeWithTool(const QString& path, const QString& wav) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix == "mp3") return Run("lame", {"--quiet", "--decode", path, wav});
+  if (suffix == "ogg") return Run("oggdec", {"--quiet", "-o", wav, path});
+  QFile::remove(wav);
+  return QFile::copy(path, wav);
+}
+
+// The mix's first frame carries LAME's info tag ("Info" for constant bit rate, "Xing" else).
+bool HasInfoTag(const QString& mp3) {
+  QFile file(mp3);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = file.read(8192);
+  return (head.contains("Info") || head.contains("Xing")) && head.contains("LAME");
 }
 
 }  // namespace
@@ -36,30 +76,44 @@ int main(int argc, char** argv) {
        {"assets/beats.wav", "assets/Bebas-Regular.ttf", "assets/Bebas-Bold.ttf"}) {
     QFile::copy(QString(TW_BENCH_SOURCE_DIR "/") + asset, dir.filePath(asset));
   }
+
+  auto started = std::chrono::steady_clock::now();
+  if (!Run(TW_BENCH_BIN_DIR "/tunewright-cli", {"demo", "--root", dir.path()})) return 1;
+  const double demo_seconds = Since(started);
+
   tw::ConsoleDialogs dialogs;
   tw::AppContext context(dir.path(), dialogs);
   if (!tw::Startup(context, tw::StartupHooks{})) return 1;
-  QString error;
-  auto started = std::chrono::steady_clock::now();
-  if (tw::CreateDemoLibrary(context.paths, context.databases, &error) < 0) {
-    std::fprintf(stderr, "bench_render_mix: %s\n", qPrintable(error));
-    return 1;
-  }
-  const double demo_seconds = Since(started);
   tw::LoadSession(context);
   if (!tw::StartAudio(context, tw::engine::OutputChoice::kNone).isEmpty()) return 1;
 
-  // All twelve songs in tempo order, at the first song's tempo.
+  // The twelve songs in tempo order, cycled until the running times (each at its playlist
+  // frequency) reach an hour.
   QStringList ids, times;
-  for (int id = 1; id <= 12; ++id) {
-    ids << (id == 1 ? "1R" : QString::number(id));
+  double planned = 0;
+  for (int n = 0; planned < kTargetSeconds && n < 200; ++n) {
+    const int id = n % 12 + 1;
+    ids << (n == 0 ? "1R" : QString::number(id));
     times << "200.00";
+    tw::Playlist probe;
+    if (!tw::ParsePlaylistText(context.databases.song_database,
+                               ids.join(',') + "|" + times.join(','), probe)) {
+      return 1;
+    }
+    const tw::PlaylistEntry& e = probe.entries.back();
+    const float from = n == 0 ? 0.0f : e.introend;
+    const float body = e.breakend - from +
+                       tw::SectionLength(e.breakstart, e.breakend, e.breakloopstart, e.breakloopend,
+                                         e.breaklooprepeat) -
+                       (e.breakend - e.breakstart);
+    planned += body * tw::engine::kMixRate / static_cast<double>(e.frequency);
   }
   if (!tw::ParsePlaylistText(context.databases.song_database, ids.join(',') + "|" + times.join(','),
                              context.playlist)) {
     return 1;
   }
 
+  QString error;
   const QString mp3 = dir.filePath("mix.mp3");
   tw::MixExport mix(context.audio, context.scheduler, context.playlist);
   started = std::chrono::steady_clock::now();
@@ -69,43 +123,50 @@ int main(int argc, char** argv) {
   if (!mix.Finish(0.75f, false, &error)) return 1;
   const double render_seconds = Since(started);
   const double mix_seconds = static_cast<double>(mix.rendered_frames()) / tw::engine::kMixRate;
+  const bool tagged = HasInfoTag(mp3);
 
-  // The same work by separate tools: every song decoded whole, and the mix's length of PCM
-  // encoded by lame.
-  started = std::chrono::steady_clock::now();
-  std::vector<float> block(2 * 4096);
+  // An hour of real audio for lame to encode: the mix, decoded (not timed).
+  const QString mix_wav = dir.filePath("mix-decoded.wav");
+  if (!Run("lame", {"--quiet", "--decode", mp3, mix_wav})) return 1;
+
+  // The tools, side by side on two cores: decoding every song played on one, encoding on the
+  // other; also each alone.
+  QStringList songs;
   for (const tw::PlaylistEntry& e : context.playlist.entries) {
-    const QString path = tw::AudioFolder(context) + e.filename;
-    const tw::engine::Channel s = context.audio.engine().CreateStream(
-        QFile::encodeName(path).toStdString(), tw::engine::StreamKind::kDecode);
-    while (context.audio.engine().ReadFrames(s, block.data(), 4096) > 0) {
-    }
-    context.audio.engine().Free(s);
+    songs << tw::AudioFolder(context) + e.filename;
   }
-  const double decode_seconds = Since(started);
+  double decode_seconds = 0, encode_seconds = 0;
+  bool decoded = true, encoded = true;
   started = std::chrono::steady_clock::now();
-  const std::string command =
-      "lame --quiet -r -s 44.1 --bitwidth 16 --signed --little-endian "
-      "-b 320 -m s - " +
-      QFile::encodeName(dir.filePath("lame.mp3")).toStdString();
-  FILE* lame = popen(command.c_str(), "w");
-  if (!lame) return 1;
-  std::vector<int16_t> pcm(2 * 4096);
-  for (int64_t i = 0; i < static_cast<int64_t>(pcm.size()); ++i) {
-    pcm[static_cast<size_t>(i)] = static_cast<int16_t>((i * 7919) % 20000 - 10000);
-  }
-  const auto total = static_cast<int64_t>(mix_seconds * tw::engine::kMixRate);
-  for (int64_t done = 0; done < total; done += 4096) fwrite(pcm.data(), 4, 4096, lame);
-  pclose(lame);
-  const double lame_seconds = Since(started);
+  std::thread decoder([&] {
+    const auto begin = std::chrono::steady_clock::now();
+    for (qsizetype i = 0; i < songs.size() && decoded; ++i) {
+      decoded = DecodeWithTool(songs.at(i), dir.filePath("song-decoded.wav"));
+    }
+    decode_seconds = Since(begin);
+  });
+  encoded = Run("lame", {"--quiet", "-b", "320", "-m", "s", mix_wav, dir.filePath("lame.mp3")});
+  encode_seconds = Since(started);
+  decoder.join();
+  const double tools_seconds = Since(started);
+  if (!decoded || !encoded) return 1;
 
-  std::printf("demo library made in %.1f s\n", demo_seconds);
-  std::printf("render, %.1f min %d-song mix to MP3 320k: %.1f s, %.0fx real time, %.1f MB\n",
-              mix_seconds / 60, context.playlist.size(), render_seconds,
-              mix_seconds / render_seconds, QFileInfo(mp3).size() / 1e6);
-  std::printf("separate tools: decode %.1f s + lame %.1f s = %.1f s; ratio %.2f (target <= 1.0)\n",
-              decode_seconds, lame_seconds, decode_seconds + lame_seconds,
-              render_seconds / (decode_seconds + lame_seconds));
+  std::printf("tunewright-cli demo: %.1f s (target < 60 s)\n", demo_seconds);
+  std::printf(
+      "render: %.1f min, %d songs (the 12 demo songs cycled) to MP3 320k in %.1f s: "
+      "%.1fx real time, %.1f MB, info tag %s\n",
+      mix_seconds / 60, context.playlist.size(), render_seconds, mix_seconds / render_seconds,
+      QFileInfo(mp3).size() / 1e6, tagged ? "yes" : "NO");
+  std::printf(
+      "tools: decoding %d songs %.1f s while lame -b 320 -m s encodes %.1f min %.1f s: "
+      "%.1f s, %.1fx real time\n",
+      static_cast<int>(songs.size()), decode_seconds, mix_seconds / 60, encode_seconds,
+      tools_seconds, mix_seconds / tools_seconds);
+  std::printf(
+      "ratio render / tools: %.2f (target <= 1.0); against the tools one after the "
+      "other (%.1f s): %.2f\n",
+      render_seconds / tools_seconds, decode_seconds + encode_seconds,
+      render_seconds / (decode_seconds + encode_seconds));
   tw::CloseDatabases(context.databases);
-  return 0;
+  return tagged ? 0 : 1;
 }

@@ -61,10 +61,11 @@ QString MixScheduler::TakePlayingError() {
 MixView MixScheduler::View() const {
   std::lock_guard<std::mutex> lock(view_mutex_);
   MixView view;
-  const MixSlot& current = slots_[current_.load()];
-  view.valid = current.entry.track > 0;
-  view.current = current;
-  view.next = slots_[1 - current_.load()].entry;
+  const int current = current_.load();
+  view.valid = slots_[current].entry.track > 0;
+  view.current = slots_[current];
+  view.next = slots_[1 - current].entry;
+  view.next_stream = slots_[1 - current].stream;
   view.mixing = mixing_.load();
   view.fading = fading_.load();
   return view;
@@ -101,7 +102,6 @@ engine::Frames MixScheduler::At(engine::Channel stream, float seconds) const {
 
 bool MixScheduler::CueSong(int row, bool quiet, Dialogs& dialogs) {
   std::unique_lock<std::mutex> worker(worker_mutex_);
-  generation_.fetch_add(1);
   if (row < 0 || row >= playlist_.size()) return true;
 
   // Open both files before taking the render domain: reading and scanning them takes time the
@@ -119,6 +119,9 @@ bool MixScheduler::CueSong(int row, bool quiet, Dialogs& dialogs) {
   const bool playing = engine_.State(mixer) == engine::PlayState::kPlaying;
   const bool stop = playing && (!current_ok || !next_ok);
   engine_.Exclusive([&] {
+    // Inside the render domain, so a hand-over either comes before (its request is stale) or
+    // belongs to this cue.
+    generation_.fetch_add(1);
     mixing_.store(false);
     fading_.store(false);
     for (MixSlot& slot : slots_) {
@@ -137,8 +140,9 @@ bool MixScheduler::CueSong(int row, bool quiet, Dialogs& dialogs) {
     engine_.AddSource(mixer, a);
     if (stop) return;
     if (playing) engine_.Play(mixer, true);
-    ArmCurrentSong();
-    engine_.SetPosition(a, row == 0 ? engine::Frames(0) : At(a, Current().entry.introend));
+    const engine::Frames from = row == 0 ? engine::Frames(0) : At(a, Current().entry.introend);
+    ArmCurrentSong(from);
+    engine_.SetPosition(a, from);
   });
   worker.unlock();
 
@@ -163,9 +167,9 @@ QString PlayingErrorText(const QString& path) {
 
 void MixScheduler::ReleaseSlots() {
   std::lock_guard<std::mutex> worker(worker_mutex_);
-  generation_.fetch_add(1);
   const engine::Channel mixer = this->mixer();
   engine_.Exclusive([&] {
+    generation_.fetch_add(1);
     mixing_.store(false);
     fading_.store(false);
     for (MixSlot& slot : slots_) {
@@ -183,12 +187,18 @@ float MixScheduler::PrestartPosition(const PlaylistEntry& a, const PlaylistEntry
   return t;
 }
 
-void MixScheduler::ArmCurrentSong() {
+void MixScheduler::ArmCurrentSong(engine::Frames from) {
   const MixSlot& a = Current();
   const MixSlot& b = Next();
   const PlaylistEntry& ae = a.entry;
   const engine::Channel s = a.stream;
   using engine::SyncMode;
+  // A sync may fire as soon as it is armed: the counts it reads are set first.
+  break_loop_count_ = 0;
+  beat_count_ = 0;
+  last_interval_ = 0;
+  beat_deferred_ = false;
+  next_added_ = false;
   if (ae.shortened && ae.skipstart > 0 && ae.skipend > 0) {
     engine_.SetPositionSync(s, At(s, ae.skipstart), SyncMode::kPermanent, &OnSkipStart,
                             At(s, ae.skipend).value, this);
@@ -198,22 +208,20 @@ void MixScheduler::ArmCurrentSong() {
                             this);
   }
   if (ae.breakloopstart > 0 && ae.breakloopend > 0) {
-    break_loop_count_ = 0;
     engine_.SetPositionSync(s, At(s, ae.breakloopend), SyncMode::kPermanent, &OnBreakLoopEnd,
                             At(s, ae.breakloopstart).value, this);
   }
   if (ae.track < entry_count_.load() && b.stream) {
     const PlaylistEntry& be = b.entry;
-    // A prestart below zero would start the next song neither early nor at the break: it
-    // counts as none, so the song still enters.
-    prestarted_ = be.introprefix > 0 && !be.introfade;
-    if (prestarted_) {
-      const float at = PrestartPosition(ae, be, ae.breakstart - be.introprefix);
-      engine_.SetPositionSync(s, At(s, at), SyncMode::kOnce, &OnPrestart, ae.frequency, this);
+    // A prestart the song has already passed (a cue past it, a late hand-over) would never
+    // come: the next song then enters at the break start, as does one whose prestart is below
+    // zero.
+    if (be.introprefix > 0 && !be.introfade) {
+      const engine::Frames at = At(s, PrestartPosition(ae, be, ae.breakstart - be.introprefix));
+      if (at.value > from.value) {
+        engine_.SetPositionSync(s, at, SyncMode::kOnce, &OnPrestart, ae.frequency, this);
+      }
     }
-    beat_count_ = 0;
-    last_interval_ = 0;
-    beat_deferred_ = false;
     engine_.SetPositionSync(s, At(s, ae.breakstart), SyncMode::kOnce, &OnBreakStart, 0, this);
     engine_.SetPositionSync(s, At(s, ae.breakstart), SyncMode::kOnce, &OnBeat, ae.frequency, this);
     // Markers beyond the file's end would leave the mix silent at the song's end.
@@ -223,6 +231,8 @@ void MixScheduler::ArmCurrentSong() {
   } else {
     engine_.SetPositionSync(s, At(s, ae.breakstart), SyncMode::kOnce, &OnFadeOutStart, 0, this);
     engine_.SetPositionSync(s, At(s, ae.breakend), SyncMode::kPermanent, &OnOverlapEnd, 0, this);
+    // A break end past the file's end would never come, and an export would never finish.
+    engine_.SetEndSync(s, SyncMode::kOnce, &OnStreamEnd, 0, this);
   }
 }
 
@@ -243,7 +253,9 @@ void MixScheduler::PrepareNextSong() {
     StopMix(error_path);
     return;
   }
-  ArmCurrentSong();
+  // In a sync (an export) this is the live position; on the worker, the last one shown, which
+  // may lag: a prestart passed meanwhile never fires, and the break start adds the song.
+  ArmCurrentSong(engine_.Position(Current().stream));
 }
 
 void MixScheduler::StopMix(const QString& error_path) {

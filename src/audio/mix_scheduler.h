@@ -37,7 +37,8 @@ struct MixSlot {
 struct MixView {
   bool valid = false;
   MixSlot current;
-  PlaylistEntry next;  // empty when the current song is the last
+  PlaylistEntry next;           // empty when the current song is the last
+  engine::Channel next_stream;  // prepared ahead, in the mixer only from its transition on
   bool mixing = false;
   bool fading = false;
 };
@@ -102,7 +103,8 @@ class MixScheduler {
   // Fills a slot (no engine state touched but a new stream); false when its file is missing
   // or cannot be decoded, with `error_path` set.
   bool LoadSlot(const PlaylistEntry& entry, MixSlot* slot, QString* error_path);
-  void ArmCurrentSong();
+  // Arms the current song's syncs for a song that plays on from `from`.
+  void ArmCurrentSong(engine::Frames from);
   void PrepareNextSong();
   void WorkerLoop();
   void StopMix(const QString& error_path);
@@ -141,7 +143,7 @@ class MixScheduler {
   int break_loop_count_ = 0;
   int intro_loop_count_ = 0;
   int beat_count_ = 0;
-  bool prestarted_ = false;
+  bool next_added_ = false;  // the next song is a source of the mixer
   float last_interval_ = 0;
   bool beat_deferred_ = false;
   engine::Frames pending_beat_frame_;

@@ -31,6 +31,9 @@ float IntroLength(const PlaylistEntry& e) {
                        e.introlooprepeat);
 }
 
+// Below this a beat interval is a marking slip, not a tempo (it would be over 10000 BPM).
+constexpr float kMinBeatInterval = 0.005f;
+
 bool HasBreakLoop(const PlaylistEntry& e) { return e.breakloopstart > 0 && e.breakloopend > 0; }
 
 bool FiltersCurrent(BeatFilter f) { return f == BeatFilter::kCurrent || f == BeatFilter::kBoth; }
@@ -72,10 +75,12 @@ void MixScheduler::OnBreakLoopEnd(const engine::SyncEvent& e) {
 void MixScheduler::OnPrestart(const engine::SyncEvent& e) {
   MixScheduler& self = Self(e);
   BusyScope busy(self.busy_);
+  if (self.next_added_) return;
   const MixSlot& b = self.Next();
   e.engine->SetPosition(b.stream, self.At(b.stream, b.entry.introstart - b.entry.introprefix));
   e.engine->SetRate(b.stream, static_cast<double>(e.user));
   e.engine->AddSource(self.mixer(), b.stream);
+  self.next_added_ = true;
   self.mixing_.store(true);
 }
 
@@ -118,7 +123,11 @@ void MixScheduler::BreakStart() {
   }
   engine_.SetPositionSync(a.stream, At(a.stream, overlap_end), engine::SyncMode::kPermanent,
                           &OnOverlapEnd, 0, this);
-  if (!prestarted_) engine_.AddSource(mixer(), b.stream);
+  // Not prestarted: no prestart asked, a fade-in, or a prestart point the song had passed.
+  if (!next_added_) {
+    engine_.AddSource(mixer(), b.stream);
+    next_added_ = true;
+  }
   if (be.introloopstart + be.introloopend > 0) {
     intro_loop_count_ = 0;
     engine_.SetPositionSync(b.stream, At(b.stream, be.introloopend), engine::SyncMode::kPermanent,
@@ -147,9 +156,10 @@ void MixScheduler::Beat(const engine::SyncEvent& e) {
   const int k = beat_count_;
   const float ic = a.break_beats[k + 1] - a.break_beats[k];
   const float in = b.intro_beats[k + 1] - b.intro_beats[k];
-  // Two equal beats have no tempo: keep the rate the last beat gave and go on at the next one.
+  // Two equal beats (or nearly so, or out of order) have no tempo: keep the rate the last beat
+  // gave and go on at the next one.
   float interval = ic;
-  if (ic > 0) {
+  if (ic >= kMinBeatInterval) {
     engine_.SetRate(b.stream, static_cast<double>(in) / ic * static_cast<double>(frequency));
     last_interval_ = ic;
   } else {
@@ -176,6 +186,15 @@ void MixScheduler::ArmBeat(int k, int64_t frequency, float interval) {
     }
   }
   pending_beat_frame_ = At(s, at);
+  // Irregular beats can put the next beat at or before the frame playing now, where it would
+  // never come and the lock would stop for good: it then comes on the next frame.
+  if (pass <= break_loop_count_) {
+    const engine::Frames now = engine_.Position(s);
+    if (pass < break_loop_count_ || pending_beat_frame_ <= now) {
+      pending_beat_frame_ = engine::Frames(now.value + 1);
+      pass = break_loop_count_;
+    }
+  }
   pending_beat_user_ = BeatUser(frequency, pass);
   engine_.SetPositionSync(s, pending_beat_frame_, engine::SyncMode::kOnce, &OnBeat,
                           pending_beat_user_, this);

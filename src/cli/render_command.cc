@@ -51,7 +51,11 @@ int RunRender(const QStringList& arguments) {
   const std::optional<QString> seed_text = TakeOption(args, "--seed", &bad);
   const bool random = args.removeAll("--random") > 0;
   if (bad || RejectLeftovers(args)) return 2;
-  if (!out || playlist_file.has_value() == random) {
+  // A seed only chooses a random playlist: with a playlist file it would be silently ignored.
+  if (seed_text && playlist_file) {
+    std::fprintf(stderr, "tunewright-cli: --seed goes with --random, not with --playlist\n");
+  }
+  if (!out || playlist_file.has_value() == random || (seed_text && playlist_file)) {
     std::fprintf(stderr,
                  "usage: tunewright-cli render [--root DIR] (--playlist FILE.mix | --random "
                  "[--seed N]) --out FILE.mp3|FILE.wav\n");

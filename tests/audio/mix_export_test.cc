@@ -8,6 +8,7 @@
 #include "audio/audio_system.h"
 #include "audio/mix_export.h"
 #include "audio/mix_fixture.h"
+#include "playlist/song_play_time.h"
 
 namespace tw::testing {
 namespace {
@@ -28,25 +29,54 @@ int64_t WavDataBytes(const QString& path) {
 struct TwelveSongs {
   QTemporaryDir dir;
   Playlist playlist;
-  double expected_seconds = 0;
+  double expected_seconds = 0;  // of the plain songs
 
-  TwelveSongs() {
+  // `varied`: some songs get a break loop, an intro loop, a skip, a prestart or a continue, and
+  // the last one is shortened; each entry's `playtime` is set as a playlist would set it.
+  explicit TwelveSongs(bool varied = false) {
     const double anchor = 118;
     for (int i = 0; i < 12; ++i) {
       ClickSong s;
-      s.bpm = anchor + i;
+      s.bpm = anchor + (varied ? 0.25 : 1.0) * i;
       s.channel = i % 2;
       s.beats = 72;
       const QString name = QString("song %1's.wav").arg(i + 1);
       WriteClickSong(dir.filePath(name), s);
       PlaylistEntry e = MarkedEntry(s, name, i + 1, 36, std::lround(kRate * anchor / s.bpm));
+      auto beat = [&s](int k) { return static_cast<float>(s.Beat(k)); };
+      if (varied && i == 2) {  // the break's last 4 beats twice
+        e.breakend = beat(36 + 28);
+        e.breakloopstart = beat(36 + 24);
+        e.breakloopend = e.breakend;
+        e.breaklooprepeat = 1;
+      }
+      if (varied && i == 4) {  // the intro's first 4 beats twice
+        e.introend = beat(28);
+        e.introloopstart = beat(0);
+        e.introloopend = beat(4);
+        e.introlooprepeat = 1;
+      }
+      if (varied && (i == 5 || i == 11)) {
+        e.shortened = 1;
+        e.skipstart = beat(33);
+        e.skipend = beat(35);
+      }
+      if (varied && i == 7) e.introprefix = 0.4f;
+      if (varied && i == 9) e.breakcontinue = 1.0f;
       Grids(&e);
+      const float skip = e.shortened ? e.skipend - e.skipstart : 0.0f;
+      const double length = s.Beat(s.beats + 1);
+      const int position = i == 0 ? kFirstSong : i == 11 && !e.shortened ? kLastSong : kMiddleSong;
+      e.playtime = SongPlayTime(position, e.introend, e.breakend, e.breakloopstart, e.breakloopend,
+                                e.breaklooprepeat, dir.filePath(name),
+                                [length](const QString&) { return length; }) -
+                   skip;
       playlist.entries.push_back(e);
       // Alone from the intro's end (the first from 0) to the break, then the break, which the
       // next song's intro overlaps; the last one plays to its end.
       const double own = static_cast<double>(kRate) / e.frequency;
       const double from = i == 0 ? 0.0 : e.introend;
-      const double to = i == 11 ? s.Beat(s.beats + 1) : e.breakend;
+      const double to = i == 11 ? length : e.breakend;
       expected_seconds += (to - from) * own;
     }
     playlist.current = 0;
@@ -54,7 +84,7 @@ struct TwelveSongs {
 };
 
 TEST(MixExport, RendersTheWholePlaylistWithItsSongList) {
-  TwelveSongs songs;
+  TwelveSongs songs(true);
   AudioSystem audio;
   ASSERT_TRUE(audio.Start(engine::OutputChoice::kNone).isEmpty());
   PlainMixHost host;
@@ -79,8 +109,17 @@ TEST(MixExport, RendersTheWholePlaylistWithItsSongList) {
   EXPECT_FLOAT_EQ(mix.Progress(), 100.0f);
   ASSERT_TRUE(mix.Finish(0.6f, true, &error)) << error.toStdString();
 
+  // The mix lasts as long as the playlist says: the sum of the running times, each in the
+  // time its frequency plays it in.
   const double seconds = static_cast<double>(WavDataBytes(out)) / 4 / kRate;
-  EXPECT_NEAR(seconds, songs.expected_seconds, 0.05);
+  double playtime = 0, played = 0, deviation = 0;
+  for (const PlaylistEntry& e : songs.playlist.entries) {
+    playtime += e.playtime;
+    played += e.playtime * kRate / static_cast<double>(e.frequency);
+    deviation = std::max(deviation, std::fabs(static_cast<double>(e.frequency) / kRate - 1));
+  }
+  EXPECT_NEAR(seconds, playtime, playtime * deviation + 0.1);
+  EXPECT_NEAR(seconds, played, 0.05);
   EXPECT_TRUE(host.stopped());
 
   QFile list(songs.dir.filePath("mix.txt"));

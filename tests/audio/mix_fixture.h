@@ -1,6 +1,7 @@
 #ifndef TUNEWRIGHT_TESTS_AUDIO_MIX_FIXTURE_H_
 #define TUNEWRIGHT_TESTS_AUDIO_MIX_FIXTURE_H_
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -28,7 +29,11 @@ struct ClickSong {
   int beats = 80;           // clicks; the file runs one beat past the last
   int channel = 0;          // 0 left, 1 right
   double tone_hz = 0;       // 0: clicks only
+  double tone_level = 16000;
+  double tone_until = 0;  // seconds; 0: the tone runs through the file
   bool clicks = true;
+  // Beats [soft_from, soft_to) click at half level, so that a loop over them shows its repeats.
+  int soft_from = 0, soft_to = 0;
   // Beat times that replace the regular ones, in seconds.
   std::vector<double> beat_times;
 
@@ -40,9 +45,11 @@ inline bool WriteClickSong(const QString& path, const ClickSong& s) {
   const auto frames = static_cast<int64_t>(seconds * kRate);
   std::vector<int16_t> pcm(static_cast<size_t>(2 * frames), 0);
   if (s.tone_hz > 0) {
-    for (int64_t i = 0; i < frames; ++i) {
+    const int64_t tone_frames =
+        s.tone_until > 0 ? std::min(frames, static_cast<int64_t>(s.tone_until * kRate)) : frames;
+    for (int64_t i = 0; i < tone_frames; ++i) {
       pcm[static_cast<size_t>(2 * i + s.channel)] =
-          static_cast<int16_t>(16000 * std::sin(2 * M_PI * s.tone_hz * i / kRate));
+          static_cast<int16_t>(s.tone_level * std::sin(2 * M_PI * s.tone_hz * i / kRate));
     }
   }
   if (s.clicks) {
@@ -50,10 +57,11 @@ inline bool WriteClickSong(const QString& path, const ClickSong& s) {
     if (times.empty()) {
       for (int k = 0; k < s.beats; ++k) times.push_back(s.Beat(k));
     }
-    for (double t : times) {
-      const auto at = static_cast<int64_t>(std::llround(t * kRate));
+    for (size_t k = 0; k < times.size(); ++k) {
+      const auto at = static_cast<int64_t>(std::llround(times[k] * kRate));
+      const bool soft = static_cast<int>(k) >= s.soft_from && static_cast<int>(k) < s.soft_to;
       for (int64_t i = at; i < at + 40 && i < frames; ++i) {
-        pcm[static_cast<size_t>(2 * i + s.channel)] = 26000;
+        pcm[static_cast<size_t>(2 * i + s.channel)] = soft ? 13000 : 26000;
       }
     }
   }
@@ -124,13 +132,13 @@ class MixRig {
     return name;
   }
 
-  // Cues row 0 and renders the mix until it stops (or `max_seconds`): interleaved stereo.
-  std::vector<float> Render(double max_seconds = 600) {
+  // Cues `row` and renders the mix until it stops (or `max_seconds`): interleaved stereo.
+  std::vector<float> Render(double max_seconds = 600, int row = 0) {
     for (size_t i = 0; i < playlist_.entries.size(); ++i) {
       playlist_.entries[i].track = static_cast<int64_t>(i + 1);
     }
-    playlist_.current = 0;
-    scheduler_->CueSong(0, true, dialogs_);
+    playlist_.current = row;
+    scheduler_->CueSong(row, true, dialogs_);
     std::vector<float> out;
     std::vector<float> block(2 * 4096);
     const auto limit = static_cast<size_t>(max_seconds * kRate * 2);
@@ -179,6 +187,17 @@ inline double Rms(const std::vector<float>& mix, int channel, double from_s, dou
   double sum = 0;
   for (size_t i = from; i < to; ++i) sum += double(mix[2 * i + channel]) * mix[2 * i + channel];
   return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0.0;
+}
+
+// The level of a click that starts at `onset`. Its first frames are left out: a jump at a click
+// (a loop's end) lets a frame of the click there leak into the resampled output.
+inline float ClickPeak(const std::vector<float>& mix, int channel, int64_t onset) {
+  float peak = 0;
+  for (int64_t i = onset + 4; i < onset + 36 && 2 * i + channel < static_cast<int64_t>(mix.size());
+       ++i) {
+    peak = std::max(peak, std::fabs(mix[static_cast<size_t>(2 * i + channel)]));
+  }
+  return peak;
 }
 
 inline int64_t Frame(double seconds) { return static_cast<int64_t>(std::llround(seconds * kRate)); }

@@ -101,6 +101,8 @@ TEST(MixTransition, LoopsStretchTheSectionsAndStayLocked) {
       p.ea.breakloopstart = static_cast<float>(p.a.Beat(40 + break_physical - c.break_loop_beats));
       p.ea.breakloopend = p.ea.breakend;
       p.ea.breaklooprepeat = c.break_repeat;
+      p.a.soft_from = 40 + break_physical - c.break_loop_beats;
+      p.a.soft_to = 40 + break_physical;
     }
     const int intro_physical = 32 - c.intro_loop_beats * c.intro_repeat;
     p.eb.introend = static_cast<float>(p.b.Beat(intro_physical));
@@ -108,14 +110,27 @@ TEST(MixTransition, LoopsStretchTheSectionsAndStayLocked) {
       p.eb.introloopstart = static_cast<float>(p.b.Beat(0));
       p.eb.introloopend = static_cast<float>(p.b.Beat(c.intro_loop_beats));
       p.eb.introlooprepeat = c.intro_repeat;
+      p.b.soft_to = c.intro_loop_beats;
     }
     const std::vector<float> mix = RenderPair(rig, p);
     ExpectLocked(mix, p.ea, 16.0, 32);
     // The current song's clicks in the break: 32 beats whatever the loop.
-    const std::vector<int64_t> left = ClickOnsets(mix, 0);
-    EXPECT_EQ(
-        Between(left, Frame(p.ea.breakstart) - 10, Frame(p.ea.breakstart + 16.0 - 0.025)).size(),
-        32u);
+    const int64_t from = Frame(p.ea.breakstart) - 10;
+    const int64_t to = Frame(p.ea.breakstart + 16.0 - 0.025);
+    const std::vector<int64_t> left = Between(ClickOnsets(mix, 0), from, to);
+    EXPECT_EQ(left.size(), 32u);
+    // The loops' beats click softly: each loop is heard once per pass.
+    auto soft = [&mix](const std::vector<int64_t>& onsets, int channel) {
+      int n = 0;
+      for (int64_t f : onsets) n += ClickPeak(mix, channel, f) < 0.6f ? 1 : 0;
+      return n;
+    };
+    EXPECT_EQ(soft(left, 0), c.break_loop_beats * (c.break_repeat + 1));
+    EXPECT_EQ(soft(Between(ClickOnsets(mix, 1), from, to), 1),
+              c.intro_loop_beats * (c.intro_repeat + 1));
+    // After the hand-over the next song plays on from its intro end: all its later beats.
+    EXPECT_EQ(static_cast<int>(Between(ClickOnsets(mix, 1), to, INT64_MAX).size()),
+              p.b.beats - intro_physical);
   }
 }
 
@@ -148,12 +163,57 @@ TEST(MixTransition, PrestartEntersEarlyAndRealignsAtTheBreak) {
   MixRig rig;
   Pair p;
   p.b.first_beat = 2.0;  // room before the intro for a one-second prestart
+  p.b.tone_hz = 440;     // heard only in the prefix, below the clicks' threshold
+  p.b.tone_level = 6000;
+  p.b.tone_until = p.b.first_beat;
   p.eb = MarkedEntry(p.b, "b.wav", 2, 40, p.eb.frequency);
   p.eb.introprefix = 1.0f;
   const std::vector<float> mix = RenderPair(rig, p);
-  const std::vector<int64_t> right = ClickOnsets(mix, 1);
-  ASSERT_FALSE(right.empty());
+  // At the current song's frequency (44100 here), a second of prefix takes a second of the mix.
+  int64_t first = -1;
+  for (int64_t i = 0; i < static_cast<int64_t>(mix.size() / 2); ++i) {
+    if (std::fabs(mix[static_cast<size_t>(2 * i + 1)]) > 1e-3f) {
+      first = i;
+      break;
+    }
+  }
+  EXPECT_LE(std::llabs(first - Frame(p.ea.breakstart - 1.0)), 2 * kOneMs);
+  const double full = 6000.0 / 32768.0 / std::sqrt(2.0);
+  EXPECT_NEAR(Rms(mix, 1, p.ea.breakstart - 0.9, p.ea.breakstart - 0.1) / full, 1.0, 0.02);
   ExpectLocked(mix, p.ea, 16.0, 32);
+}
+
+// The next song enters at the break start, and only once, when its prestart cannot be used: a
+// negative prefix, or a prestart point behind the row the mix was cued at.
+TEST(MixTransition, NextSongEntersAtTheBreakStartWithoutAUsablePrestart) {
+  struct Case {
+    const char* name;
+    float prefix;
+    int row;
+  };
+  for (const Case& c : {Case{"negative prefix", -1.0f, 0}, Case{"prestart passed", 5.0f, 1}}) {
+    SCOPED_TRACE(c.name);
+    MixRig rig;
+    Pair p;
+    p.b.first_beat = 6.0;
+    p.eb = MarkedEntry(p.b, "b.wav", 2, 40, p.eb.frequency);
+    p.eb.introprefix = c.prefix;
+    rig.Add(p.a, "a.wav");
+    rig.Add(p.b, "b.wav");
+    Grids(&p.ea);
+    Grids(&p.eb);
+    rig.playlist().entries = {p.ea, p.eb};
+    // Cued at a later row, A starts at its intro end (16.5 s), past B's prestart (15.5 s).
+    if (c.row == 1) rig.playlist().entries.insert(rig.playlist().entries.begin(), p.ea);
+    const double offset = c.row == 0 ? 0.0 : p.ea.introend;
+    const std::vector<float> mix = rig.Render(600, c.row);
+    const std::vector<int64_t> right = ClickOnsets(mix, 1);
+    ASSERT_FALSE(right.empty());
+    EXPECT_LE(std::llabs(right.front() - Frame(p.ea.breakstart - offset)), 2);
+    EXPECT_EQ(Between(right, 0, Frame(p.ea.breakend - offset - 0.025)).size(), 32u);
+    // Added twice, it would sound twice as loud.
+    EXPECT_NEAR(ClickPeak(mix, 1, right.front()), 26000.0 / 32768.0, 0.05);
+  }
 }
 
 TEST(MixTransition, MuteSilencesTheBreakEndAndHandOverWaitsForContinue) {
@@ -258,52 +318,97 @@ TEST(MixTransition, LastSongEndsTheMix) {
     EXPECT_LT(Rms(mix, 0, e.breakend - 0.9, e.breakend), 1e-4);
     EXPECT_TRUE(rig.host().stopped());
   }
+  {
+    SCOPED_TRACE("shortened, its break end past the file's end: stops at the end");
+    MixRig rig;
+    PlaylistEntry e = MarkedEntry(a, rig.Add(a, "a.wav"), 1, 40, kRate);
+    e.shortened = 1;
+    Grids(&e);
+    e.breakend = static_cast<float>(a.Beat(a.beats + 20));
+    rig.playlist().entries = {e};
+    const std::vector<float> mix = rig.Render(120);
+    EXPECT_NEAR(static_cast<double>(mix.size() / 2) / kRate, a.Beat(a.beats + 1), 0.01);
+    EXPECT_TRUE(rig.host().stopped());
+  }
 }
 
 TEST(MixTransition, IrregularBeatsReLockTheNextSongAtEachBeat) {
-  MixRig rig;
-  Pair p;
-  rig.Add(p.a, "a.wav");
-  rig.Add(p.b, "b.wav");
-  Grids(&p.ea);
-  Grids(&p.eb);
-  // The current song's marked beats: intervals of 0.494, 0.5 and 0.506 s in turn.
-  std::vector<double> lines;
-  QString list;
-  double t = p.ea.breakstart;
-  for (int k = 0; k < 32; ++k) {
-    lines.push_back(t);
-    list += QString::number(t, 'f', 4) + "\n";
-    t += 0.5 + 0.006 * (k % 3 - 1);
+  struct Case {
+    const char* name;
+    std::vector<double> intervals;  // the 31 intervals of the current song's marked beats
+  };
+  std::vector<double> swinging, slips;
+  for (int k = 0; k < 31; ++k) {
+    // 0.47, 0.5 and 0.53 s in turn: from the tenth beat on, a short interval after a long one
+    // puts break start + (k + 1) x interval behind the beat that arms it.
+    swinging.push_back(0.5 + 0.03 * (k % 3 - 1));
+    slips.push_back(0.5);
   }
-  p.ea.breakbeatlist = list;
-  rig.playlist().entries = {p.ea, p.eb};
-  const std::vector<float> mix = rig.Render();
-
-  // Each beat k sets the next song's rate to in / ic_k of the current song's and arms the next
-  // beat at break start + (k + 1) x ic_k; from that, where each of the next song's clicks lands.
-  const double in = 60.0 / p.b.bpm;
-  const double handover = p.ea.breakend - 0.025;
-  double at = p.ea.breakstart, source = 0;  // output time, and the next song's intro time
-  std::vector<double> expected;
-  int next_click = 0;
-  for (int k = 0; k <= 30 && at < handover; ++k) {
-    const double ic = lines[k + 1] - lines[k];
-    const double speed = in / ic;  // intro seconds per output second
-    double until = k < 30 ? std::min(p.ea.breakstart + (k + 1) * ic, handover) : handover;
-    if (until <= at) until = handover;  // a beat armed in the past never comes
-    while (next_click * in < source + (until - at) * speed - 1e-9) {
-      expected.push_back(at + (next_click * in - source) / speed);
-      ++next_click;
+  // Two equal beats, two out of order and two a millisecond apart: no tempo, the lock goes on.
+  slips[9] = 0.0;
+  slips[10] = 1.0;
+  slips[17] = -0.1;
+  slips[18] = 1.1;
+  slips[24] = 0.001;
+  slips[25] = 0.999;
+  for (const Case& c : {Case{"swinging", swinging}, Case{"slips", slips}}) {
+    SCOPED_TRACE(c.name);
+    MixRig rig;
+    Pair p;
+    rig.Add(p.a, "a.wav");
+    rig.Add(p.b, "b.wav");
+    Grids(&p.ea);
+    Grids(&p.eb);
+    std::vector<double> lines;
+    QString list;
+    double t = p.ea.breakstart;
+    for (int k = 0; k < 32; ++k) {
+      t = std::round(t * 1e4) / 1e4;
+      lines.push_back(t);
+      list += QString::number(t, 'f', 4) + "\n";
+      if (k < 31) t += c.intervals[static_cast<size_t>(k)];
     }
-    source += (until - at) * speed;
-    at = until;
-  }
-  const std::vector<int64_t> right =
-      Between(ClickOnsets(mix, 1), Frame(p.ea.breakstart) - 10, Frame(handover));
-  ASSERT_EQ(right.size(), expected.size());
-  for (size_t j = 0; j < expected.size(); ++j) {
-    EXPECT_LE(std::llabs(right[j] - Frame(expected[j])), kOneMs) << "click " << j;
+    p.ea.breakbeatlist = list;
+    rig.playlist().entries = {p.ea, p.eb};
+    const std::vector<float> mix = rig.Render();
+
+    // Each beat k sets the next song's rate to in / ic_k of the current song's and arms the next
+    // beat at break start + (k + 1) x ic_k, or on the next frame when that has passed; an
+    // interval under 5 ms keeps the rate and steps by the last usable interval. From that,
+    // where each of the next song's clicks lands.
+    const double in = 60.0 / p.b.bpm;
+    const double handover = p.ea.breakend - 0.025;
+    double at = p.ea.breakstart, source = 0;  // output time, and the next song's intro time
+    double speed = static_cast<double>(p.eb.frequency) / kRate, last_ic = 0.5;
+    std::vector<double> expected;
+    int next_click = 0, behind = 0, beats = 0;
+    for (int k = 0; k <= 30 && at < handover; ++k, ++beats) {
+      const double ic = lines[k + 1] - lines[k];
+      if (ic >= 0.005) {
+        speed = in / ic;  // intro seconds per output second
+        last_ic = ic;
+      }
+      double until = k < 30 ? std::min(p.ea.breakstart + (k + 1) * last_ic, handover) : handover;
+      if (until <= at) {
+        until = at + 1.0 / kRate;
+        ++behind;
+      }
+      while (next_click * in < source + (until - at) * speed - 1e-9) {
+        expected.push_back(at + (next_click * in - source) / speed);
+        ++next_click;
+      }
+      source += (until - at) * speed;
+      at = until;
+    }
+    if (c.intervals == swinging) {
+      EXPECT_GT(behind, 0);
+    }
+    const std::vector<int64_t> right =
+        Between(ClickOnsets(mix, 1), Frame(p.ea.breakstart) - 10, Frame(handover));
+    ASSERT_EQ(right.size(), expected.size());
+    for (size_t j = 0; j < expected.size(); ++j) {
+      EXPECT_LE(std::llabs(right[j] - Frame(expected[j])), kOneMs) << "click " << j;
+    }
   }
 }
 
@@ -334,6 +439,43 @@ TEST(MixTransition, PrestartAvoidsTheSkippedRegion) {
   a.shortened = 0;
   b.introprefix = 2;
   EXPECT_FLOAT_EQ(MixScheduler::PrestartPosition(a, b, a.breakstart - b.introprefix), 69.5f);
+}
+
+// The worker finds the song after the next missing: the mix stops at the hand-over and the
+// player is told which file, for "Playing error".
+TEST(MixTransition, MissingSongAfterTheNextStopsTheMixAtTheHandOver) {
+  MixRig rig;
+  Pair p;
+  rig.Add(p.a, "a.wav");
+  rig.Add(p.b, "b.wav");
+  Grids(&p.ea);
+  Grids(&p.eb);
+  PlaylistEntry gone = p.ea;
+  gone.filename = "gone.wav";
+  rig.playlist().entries = {p.ea, p.eb, gone};
+  const std::vector<float> mix = rig.Render();
+  EXPECT_NEAR(static_cast<double>(mix.size() / 2) / kRate, p.ea.breakend - 0.025, 0.01);
+  EXPECT_TRUE(rig.host().stopped());
+  const QString path = rig.scheduler().TakePlayingError();
+  EXPECT_EQ(path, rig.Folder() + "gone.wav");
+  EXPECT_EQ(PlayingErrorText(path), "File does not exist: " + rig.Folder() + "gone.wav");
+}
+
+// A next song that never entered the mix is freed when a new cue refills its slot.
+TEST(MixTransition, CueingAgainFreesTheUnplayedNextSong) {
+  MixRig rig;
+  Pair p;
+  rig.Add(p.a, "a.wav");
+  rig.Add(p.b, "b.wav");
+  Grids(&p.ea);
+  Grids(&p.eb);
+  rig.playlist().entries = {p.ea, p.eb};
+  ASSERT_TRUE(rig.scheduler().CueSong(0, true, rig.dialogs()));
+  const engine::Channel first = rig.scheduler().View().next_stream;
+  ASSERT_GT(rig.engine().Length(first).value, 0);
+  ASSERT_TRUE(rig.scheduler().CueSong(0, true, rig.dialogs()));
+  EXPECT_EQ(rig.engine().Length(first).value, 0);
+  EXPECT_GT(rig.engine().Length(rig.scheduler().View().next_stream).value, 0);
 }
 
 }  // namespace

@@ -70,9 +70,12 @@ TEST(DemoSongs, EverySongIsMarkedOnTheBeat) {
     mutes += r.breakmute > 0;
     fades += r.introfade + r.breakfade;
     EXPECT_LE(r.breakend + r.breakcontinue, demo::LayoutOf(song).total_seconds);
-    for (float b : ParseBeatList(r.introbeatlist)) {
-      EXPECT_GT(b, r.introstart);
-      EXPECT_LT(b, r.introend);
+    const std::vector<float> intro_beats = ParseBeatList(r.introbeatlist);
+    for (size_t k = 0; k < intro_beats.size(); ++k) {
+      EXPECT_GT(intro_beats[k], r.introstart);
+      EXPECT_LT(intro_beats[k], r.introend);
+      // Written as finely as the markers: a tenth of a millisecond at most off the beat.
+      EXPECT_NEAR(intro_beats[k], r.introstart + (k + 1) * beat, 1.5e-4);
     }
     for (float b : ParseBeatList(r.breakbeatlist)) {
       EXPECT_GT(b, r.breakstart);
@@ -135,9 +138,27 @@ TEST(DemoLibrary, MakesFilesRecordsAndPreferences) {
   ASSERT_TRUE(ini.Load(root.Paths().PreferencesFile()));
   EXPECT_EQ(ini.Value("Directories Windows", "Path_audiofiles", ""),
             QDir::toNativeSeparators(root.File("music/")));
+  // Only whole files are left behind.
+  EXPECT_EQ(QDir(root.File("music")).entryList(QDir::Files).size(), 2);
   // A second run adds nothing twice.
   EXPECT_EQ(CreateDemoLibrary(root.Paths(), dbs, songs, &error), 0);
   EXPECT_EQ(dbs.song_database.LookupInteger("SELECT COUNT(id) FROM music"), 2);
+}
+
+TEST(DemoLibrary, ASongThatCannotBeWrittenLeavesNoFileUnderItsName) {
+  testing::TempRoot root;
+  testing::ScriptedDialogs dialogs;
+  Databases dbs;
+  ASSERT_TRUE(OpenDatabases(root.Paths(), dialogs, dbs));
+  std::vector<demo::DemoSong> songs = {demo::DemoSongs()[0]};
+  songs[0].body_phrases = 0;
+  // A folder where the song is written first makes its writing fail.
+  ASSERT_TRUE(QDir().mkpath(root.File("music/Harbour Lights - Low Tide.mp3.partial")));
+  QString error;
+  EXPECT_EQ(CreateDemoLibrary(root.Paths(), dbs, songs, &error), -1);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(root.File("music/Harbour Lights - Low Tide.mp3")));
+  EXPECT_EQ(dbs.song_database.LookupInteger("SELECT COUNT(id) FROM music"), 0);
 }
 
 }  // namespace

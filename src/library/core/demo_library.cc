@@ -5,10 +5,12 @@
 #include <thread>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QSaveFile>
 
 #include "audio/engine/audio_file_writer.h"
 #include "data/data_paths.h"
@@ -41,19 +43,29 @@ QString FileStem(const demo::DemoSong& song) {
   return stem;
 }
 
+// The file appears under its name only when complete: a run cut short leaves no song that a
+// later run would take as made.
 bool WriteAudio(const demo::DemoSong& song, const QString& path, QString* error) {
   const std::vector<float> audio = demo::RenderDemoSong(song);
   const int64_t frames = static_cast<int64_t>(audio.size() / 2);
   std::string message;
-  const std::string file = path.toStdString();
+  const QString partial = path + ".partial";
+  const std::string file = QFile::encodeName(partial).toStdString();
+  bool written = false;
   if (song.format == demo::DemoFormat::kOgg) {
-    if (demo::WriteOggVorbis(file, audio.data(), frames, &message)) return true;
+    written = demo::WriteOggVorbis(file, audio.data(), frames, &message);
   } else {
     auto writer = song.format == demo::DemoFormat::kMp3 ? engine::OpenMp3Writer(file, &message)
                                                         : engine::OpenWavWriter(file, &message);
-    if (writer && writer->Write(audio.data(), frames) && writer->Finish()) return true;
-    if (writer) message = writer->error();
+    written = writer && writer->Write(audio.data(), frames) && writer->Finish();
+    if (writer && !written) message = writer->error();
   }
+  if (written) {
+    QFile::remove(path);
+    if (QFile::rename(partial, path)) return true;
+    message = "Cannot rename " + partial.toStdString() + " to " + path.toStdString();
+  }
+  QFile::remove(partial);
   *error = QString::fromStdString(message);
   return false;
 }
@@ -81,7 +93,8 @@ bool WriteSleeve(const demo::DemoSong& song, const QString& path) {
     p.drawRect(40 + i * 220 / bars, 260 - h, 220 / bars - 6, h);
   }
   p.end();
-  return image.save(path, "PNG");
+  QSaveFile file(path);
+  return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
 }
 
 }  // namespace
@@ -105,16 +118,13 @@ int CreateDemoLibrary(const DataPaths& paths, Databases& databases,
   std::atomic<size_t> next{0};
   std::mutex failure_mutex;
   QString failure;
-  std::vector<bool> made(songs.size(), false);
   auto work = [&] {
     for (size_t i = next++; i < songs.size(); i = next++) {
       const demo::DemoSong& song = songs[i];
       const QString audio = music + FileStem(song) + "." + Extension(song.format);
       const QString sleeve = sleeves + FileStem(song) + ".png";
       QString message;
-      if (QFileInfo::exists(audio) || WriteAudio(song, audio, &message)) {
-        made[i] = true;
-      } else {
+      if (!QFileInfo::exists(audio) && !WriteAudio(song, audio, &message)) {
         const std::lock_guard lock(failure_mutex);
         failure = message;
       }

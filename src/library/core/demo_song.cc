@@ -213,10 +213,12 @@ namespace {
 
 double FirstBeat(const DemoSong& s) { return 0.1 + s.lead_in_beats * 60.0 / s.bpm; }
 
+// Four decimals, as the markers themselves: the tempo lock reads these beats, and three would
+// put them up to a millisecond early.
 QString BeatList(double start, double beat, int count) {
   QString list;
   for (int k = 1; k < count; ++k)
-    list += MarkerText(static_cast<float>(start + k * beat), 3) + "\n";
+    list += MarkerText(static_cast<float>(start + k * beat), 4) + "\n";
   return list;
 }
 
