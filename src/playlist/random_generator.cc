@@ -240,7 +240,8 @@ QString GenerateRandomPlaylist(Database& songs, const Preferences& preferences,
                                RandomSource& random, const SongLengthProbe& song_length,
                                std::chrono::milliseconds budget) {
   // Before the clock starts: a library that grew a lot is analysed once, which is not the
-  // generator's time.
+  // generator's time (about 0.1 s for 100,000 songs). A database that cannot be written just
+  // keeps its old statistics, or none: the queries are then slower, never wrong.
   RefreshSongStatistics(songs);
   const auto start = std::chrono::steady_clock::now();
   RunLimits limits;
