@@ -32,10 +32,7 @@ QMessageBox::Icon ToQt(DialogIcon icon) {
 
 DialogAnswer QtDialogs::Message(const QString& title, const QString& text, DialogIcon icon,
                                 DialogButtons buttons) {
-  // Messages write a line break as "\r" (or CR LF); a message box wants "\n".
-  QString shown = text;
-  shown.replace("\r\n", "\n").replace('\r', '\n');
-  QMessageBox box(ToQt(icon), title, shown, QMessageBox::NoButton, Parent());
+  QMessageBox box(ToQt(icon), title, DisplayText(text), QMessageBox::NoButton, Parent());
   switch (buttons) {
     case DialogButtons::kOk:
       box.setStandardButtons(QMessageBox::Ok);
@@ -68,6 +65,12 @@ std::optional<QString> QtDialogs::InputText(const QString& title, const QString&
   QString text = QInputDialog::getText(Parent(), title, prompt, QLineEdit::Normal, initial, &ok);
   if (!ok) return std::nullopt;
   return text;
+}
+
+QString QtDialogs::DisplayText(const QString& text) {
+  QString shown = text;
+  shown.replace("\r\n", "\n").replace('\r', '\n');
+  return shown;
 }
 
 QString QtDialogs::QtFilter(const QString& pattern) {

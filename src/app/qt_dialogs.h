@@ -22,6 +22,9 @@ class QtDialogs : public Dialogs {
 
   // "MP3 file|*.mp3|WAV file|*.wav" -> "MP3 file (*.mp3);;WAV file (*.wav)".
   static QString QtFilter(const QString& pattern);
+  // A message's text as a message box shows it: messages break lines with "\r" (or CR LF),
+  // a message box with "\n".
+  static QString DisplayText(const QString& text);
 };
 
 }  // namespace tw

@@ -10,6 +10,7 @@
 namespace tw {
 namespace {
 
+// Global on purpose: a signal handler gets no context, so the pipe it writes must be reachable.
 int g_signal_pipe[2] = {-1, -1};  // written by the signal handler, read on the main thread
 
 void OnSignal(int) {

@@ -1,8 +1,8 @@
 #include "playlist/random_generator.h"
 
+#include <chrono>
 #include <cmath>
 
-#include <QElapsedTimer>
 #include <QStringList>
 
 #include "data/database.h"
@@ -104,16 +104,6 @@ class Attempt {
     }
   }
 
-  QString CandidateQuery() const {
-    QString sql = kSelectCandidate;
-    if (!excluded_.isEmpty()) sql += "id NOT IN (" + excluded_.join(',') + ") AND ";
-    if (!limits_.filter.isEmpty()) sql += limits_.filter + " AND ";
-    for (const QString& condition : combination_) sql += condition + " AND ";
-    sql += "bpm BETWEEN " + BareNumber(low_) + " AND " + BareNumber(high_) +
-           " ORDER BY RANDOM() LIMIT 1";
-    return sql;
-  }
-
   // One pick; false when the pick loop ends.
   bool PickOne() {
     ++exclusion_count_;
@@ -125,7 +115,8 @@ class Attempt {
     }
     // Nothing past the song limit is fetched; checking before the query saves its cost.
     if (fetched_ >= limits_.song_limit) return false;
-    QueryResult row = songs_.Query(CandidateQuery());
+    QueryResult row =
+        songs_.Query(CandidateQuery(excluded_, limits_.filter, combination_, low_, high_));
     if (!row.NextRow()) return false;
     const QString id = row.ColumnText(0);
     if (!IsDecimalId(id)) return false;  // only row ids ever go back into a statement
@@ -226,6 +217,17 @@ class Attempt {
 
 }  // namespace
 
+QString CandidateQuery(const QStringList& excluded_ids, const QString& filter_clause,
+                       const QStringList& combination_conditions, float low, float high) {
+  QString sql = kSelectCandidate;
+  if (!excluded_ids.isEmpty()) sql += "id NOT IN (" + excluded_ids.join(',') + ") AND ";
+  if (!filter_clause.isEmpty()) sql += filter_clause + " AND ";
+  for (const QString& condition : combination_conditions) sql += condition + " AND ";
+  sql +=
+      "bpm BETWEEN " + BareNumber(low) + " AND " + BareNumber(high) + " ORDER BY RANDOM() LIMIT 1";
+  return sql;
+}
+
 float LowestBpm(Database& songs) {
   return Lookup(songs, "SELECT bpm FROM music ORDER BY bpm ASC LIMIT 1");
 }
@@ -238,10 +240,10 @@ QString GenerateRandomPlaylist(Database& songs, const Preferences& preferences,
                                RandomSource& random, const SongLengthProbe& song_length,
                                std::chrono::milliseconds budget) {
   // Before the clock starts: a library that grew a lot is analysed once, which is not the
-  // generator's time.
+  // generator's time (about 0.1 s for 100,000 songs). A database that cannot be written just
+  // keeps its old statistics, or none: the queries are then slower, never wrong.
   RefreshSongStatistics(songs);
-  QElapsedTimer clock;
-  clock.start();
+  const auto start = std::chrono::steady_clock::now();
   RunLimits limits;
   limits.song_limit = SongCountLimit(preferences.Maximum_number_of_songs);
   limits.minimum_time =
@@ -256,7 +258,9 @@ QString GenerateRandomPlaylist(Database& songs, const Preferences& preferences,
   for (;;) {
     const QString text = Attempt(songs, preferences, limits, random, song_length).Run();
     if (!text.isEmpty()) return text;
-    if (clock.elapsed() > budget.count()) return {};
+    // Compared at the clock's full precision: a zero budget means exactly one attempt, where
+    // whole milliseconds would let a fast attempt be followed by more.
+    if (std::chrono::steady_clock::now() - start >= budget) return {};
   }
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include <QString>
+#include <QStringList>
 
 #include "playlist/song_play_time.h"
 
@@ -18,6 +19,12 @@ struct PlaylistServices;
 // is never cut short.
 inline constexpr std::chrono::milliseconds kGenerationBudget{750};
 
+// The query of one pick: a random song of the tempo window `low` to `high` that is not among
+// the excluded ids, passes the filter clause and meets each combination condition. The window
+// bounds are written as bare numbers (up to ten decimals, no trailing zeros).
+QString CandidateQuery(const QStringList& excluded_ids, const QString& filter_clause,
+                       const QStringList& combination_conditions, float low, float high);
+
 // The smallest and the largest `bpm` of the song table (0 when it is empty).
 float LowestBpm(Database& songs);
 float HighestBpm(Database& songs);
@@ -26,8 +33,8 @@ float HighestBpm(Database& songs);
 // anchor, obeying the filters, the repeat exclusion and the element combination rules, until
 // the song count or the maximum time is reached; then checks the minimum count and both time
 // limits. Returns the PlaylistText of the first attempt that passes, or the empty text when
-// none did within `budget`. The last song's running time needs its file's length, which
-// `song_length` measures.
+// none did within `budget` (a zero budget allows exactly one attempt). The last song's running time
+// needs its file's length, which `song_length` measures.
 QString GenerateRandomPlaylist(Database& songs, const Preferences& preferences,
                                RandomSource& random, const SongLengthProbe& song_length,
                                std::chrono::milliseconds budget = kGenerationBudget);

@@ -13,5 +13,11 @@ TEST(QtDialogs, RequesterPatternsBecomeQtFilters) {
   EXPECT_EQ(QtDialogs::QtFilter(""), "");
 }
 
+TEST(QtDialogs, CarriageReturnsBreakLinesOnScreen) {
+  EXPECT_EQ(QtDialogs::DisplayText("Music folder a does not exists.\r\rSleeves folder b"),
+            "Music folder a does not exists.\n\nSleeves folder b");
+  EXPECT_EQ(QtDialogs::DisplayText("one\r\ntwo\nthree"), "one\ntwo\nthree");
+}
+
 }  // namespace
 }  // namespace tw

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -47,10 +48,7 @@ TEST(Startup, AbortsWithTheFirstFailingStep) {
     const char* message;
   };
   const Case cases[] = {
-      {"no beats",
-       [](TempRoot& r) { r.Remove("assets/beats.wav"); },
-       {},
-       "Failed to load beats.wav"},
+      {"no assets at all", [](TempRoot& r) { r.Remove("assets"); }, {}, "Failed to load beats.wav"},
       {"beats before database",
        [](TempRoot& r) {
          r.Remove("assets/beats.wav");
@@ -96,7 +94,7 @@ TEST(Startup, FolderWarnings) {
   p.Path_audiofiles = root.File("missing music/");
   EXPECT_EQ(FolderWarning(p), "Music folder " + p.Path_audiofiles + " does not exists.");
   p.Path_sleevesfiles = root.File("missing sleeves/");
-  EXPECT_EQ(FolderWarning(p), "Music folder " + p.Path_audiofiles + " does not exists.\n\n" +
+  EXPECT_EQ(FolderWarning(p), "Music folder " + p.Path_audiofiles + " does not exists.\r\r" +
                                   "Sleeves folder " + p.Path_sleevesfiles + " does not exists.");
   p.Path_audiofiles = root.File("assets/");
   EXPECT_EQ(FolderWarning(p), "Sleeves folder " + p.Path_sleevesfiles + " does not exists.");
@@ -170,11 +168,35 @@ TEST(Programs, CliInitReportsAnAbortWithExitCodeOne) {
 }
 
 TEST(Programs, TheProgramEndsWithCodeZeroOnEveryPath) {
-  TempRoot broken(TempRoot::kEmpty);
-  const ProgramRun aborted = RunProgram("tunewright", {}, broken.Path());
-  EXPECT_EQ(aborted.exit_code, 0);
-  EXPECT_TRUE(aborted.err.contains("Program aborted: Failed to load beats.wav"))
-      << aborted.err.toStdString();
+  QByteArray noise(4096, '\0');
+  QRandomGenerator bytes(20261212);
+  for (char& c : noise) c = static_cast<char>(bytes.bounded(256));
+  struct Case {
+    const char* name;
+    std::function<void(TempRoot&)> spoil;
+    const char* message;
+    const QByteArray* db1;  // the song database's bytes, which an abort must leave as they are
+  };
+  const Case cases[] = {
+      {"no assets at all", [](TempRoot& r) { r.Remove("assets"); }, "Failed to load beats.wav",
+       nullptr},
+      {"random db1", [&](TempRoot& r) { r.Write("assets/data/tunewright.db1", noise); },
+       "Database tunewright.db1 cannot be opened", &noise},
+      {"no font", [](TempRoot& r) { r.Remove("assets/Bebas-Regular.ttf"); },
+       "Failed to load Bebas-Regular.ttf", nullptr},
+  };
+  for (const Case& c : cases) {
+    TempRoot broken;
+    c.spoil(broken);
+    const ProgramRun aborted = RunProgram("tunewright", {}, broken.Path());
+    EXPECT_EQ(aborted.exit_code, 0) << c.name;
+    EXPECT_TRUE(aborted.err.contains(QString("Program aborted: ") + c.message))
+        << c.name << ": " << aborted.err.toStdString();
+    EXPECT_TRUE(broken.Read("assets/data/tunewright.ini").isEmpty()) << c.name;
+    if (c.db1) {
+      EXPECT_EQ(broken.Read("assets/data/tunewright.db1"), *c.db1) << c.name;
+    }
+  }
 
   // A normal run: it runs until the desktop asks it to end, then stores the session.
   TempRoot root;

@@ -53,18 +53,64 @@ TEST_F(DatabasesTest, FirstStartCreatesBothSchemasExactly) {
   EXPECT_EQ(dbs_.file_catalogue.LookupInteger("SELECT COUNT(id) FROM files"), 0);
 }
 
-TEST_F(DatabasesTest, SchemaReadByTheSqliteToolEqualsTheStatements) {
+// Written out here rather than taken from the program's own constants, so that a stray edit
+// of a statement (a tab turned into a blank, the blank after `intromelody`) shows up: files
+// made by the old texts must read as made by the new ones.
+constexpr const char* kMusicSchema =
+    "CREATE TABLE music (`id`\tINTEGER PRIMARY KEY AUTOINCREMENT, `artist` TEXT, `title` TEXT, "
+    "`bpm` NUMERIC, `introprefix` TEXT, `introfade` INTEGER, `introstart`\tTEXT, "
+    "`introend`\tTEXT, `introbeatlist` TEXT, `introbass` INTEGER, `introvocal`\tINTEGER, "
+    "`intromelody`INTEGER, `introbeats` INTEGER, `breakfade` INTEGER, `breakstart`\tTEXT, "
+    "`breakend` TEXT, `breakbeatlist`, `breakbass` INTEGER, `breakvocal`\tINTEGER, "
+    "`breakmelody` INTEGER, `breakbeats` INTEGER, `genre` TEXT, `filename`\tTEXT, "
+    "`sleeve` TEXT,\t`year`\tINTEGER, `label` TEXT, `catno` TEXT, `country` TEXT, "
+    "`breakmute` TEXT, `breakcontinue` TEXT, `introloopstart` TEXT, `introloopend` TEXT, "
+    "`breakloopstart` TEXT, `breakloopend` TEXT, `introlooprepeat` INTEGER, "
+    "`breaklooprepeat` INTEGER, `skipstart` TEXT, `skipend` TEXT);\n"
+    "CREATE INDEX index_id ON music(id);\n"
+    "CREATE INDEX index_bpm ON music(bpm);\n"
+    "CREATE INDEX index_artist ON music(artist);\n"
+    "CREATE INDEX index_title ON music(title);\n"
+    "CREATE INDEX index_label ON music(label);\n"
+    "CREATE INDEX index_catno ON music(catno);\n"
+    "CREATE INDEX index_year ON music(year);\n"
+    "CREATE INDEX index_country ON music(country);\n"
+    "CREATE INDEX index_introbass ON music(introbass);\n"
+    "CREATE INDEX index_intromelody ON music(intromelody);\n"
+    "CREATE INDEX index_introvocal ON music(introvocal);\n"
+    "CREATE INDEX index_introbeats ON music(introbeats);\n"
+    "CREATE INDEX index_breakbass ON music(breakbass);\n"
+    "CREATE INDEX index_breakmelody ON music(breakmelody);\n"
+    "CREATE INDEX index_breakvocal ON music(breakvocal);\n"
+    "CREATE INDEX index_breakbeats ON music(breakbeats);\n";
+
+constexpr const char* kFilesSchema =
+    "CREATE TABLE files (`id`\tINTEGER PRIMARY KEY AUTOINCREMENT, `added` TEXT, `file` TEXT, "
+    "`folder` TEXT, `bpm` TEXT);\n"
+    "CREATE INDEX index_id ON files(id);\n"
+    "CREATE INDEX index_added ON files(added);\n"
+    "CREATE INDEX index_file ON files(file);\n"
+    "CREATE INDEX index_folder ON files(folder);\n"
+    "CREATE INDEX index_bpm ON files(bpm);\n";
+
+TEST_F(DatabasesTest, SchemaReadByTheSqliteToolIsTheOneExistingFilesHave) {
   const QString sqlite = QStandardPaths::findExecutable("sqlite3");
   if (sqlite.isEmpty()) GTEST_SKIP() << "sqlite3 command-line tool not installed";
   ASSERT_TRUE(Open());
   CloseDatabases(dbs_);
-  QProcess tool;
-  tool.start(sqlite, {root_.Paths().SongDatabase(),
-                      "SELECT sql || ';' FROM sqlite_master WHERE name <> 'sqlite_sequence'"});
-  ASSERT_TRUE(tool.waitForFinished(10000));
-  QString expected = QString(schema::kCreateMusic) + ";\n";
-  for (const char* s : schema::kMusicIndexes) expected += QString(s) + ";\n";
-  EXPECT_EQ(QString::fromUtf8(tool.readAllStandardOutput()), expected);
+  const struct {
+    QString file;
+    const char* schema;
+  } files[] = {{root_.Paths().SongDatabase(), kMusicSchema},
+               {root_.Paths().FileCatalogue(), kFilesSchema}};
+  for (const auto& f : files) {
+    QProcess tool;
+    tool.start(sqlite, {f.file,
+                        "SELECT sql || ';' FROM sqlite_master WHERE name <> "
+                        "'sqlite_sequence' ORDER BY rowid"});
+    ASSERT_TRUE(tool.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(tool.readAllStandardOutput()), f.schema) << f.file.toStdString();
+  }
 }
 
 TEST_F(DatabasesTest, ExistingDataIsKeptAndIndexesRecreated) {

@@ -1,5 +1,7 @@
 #include "data/preferences.h"
 
+#include <iterator>
+
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -187,84 +189,107 @@ TEST(PreferenceValues, CountsAndDurations) {
   EXPECT_EQ(MinimumDurationSeconds("2 HOURS"), 120);  // "hour" is case-sensitive
 }
 
-TEST(SettingsCatalogueTest, EntriesKeysGroupsAndDefaults) {
+TEST(SettingsCatalogueTest, EveryEntryAgainstASmallSongTable) {
   TempRoot root;
   testing::ScriptedDialogs dialogs;
   Databases dbs;
   ASSERT_TRUE(OpenDatabases(root.Paths(), dialogs, dbs));
   dbs.song_database.Execute(
-      "INSERT INTO music (bpm, genre, country, year) VALUES (120.7, 'House,Techno', 'UK', 1999)");
+      "INSERT INTO music (bpm, genre, country, year, label, artist) "
+      "VALUES (120.7, 'House,Techno', 'UK', 1999, 'Warp', 'Orbital')");
   dbs.song_database.Execute(
-      "INSERT INTO music (bpm, genre, country, year) VALUES (118, 'Techno', 'Italy', 0)");
+      "INSERT INTO music (bpm, genre, country, year, label, artist) "
+      "VALUES (118, 'Techno', 'Italy', 0, 'R&S', 'Aphex Twin')");
   const SettingsCatalogue c = BuildSettingsCatalogue(dbs.song_database);
-  ASSERT_EQ(c.size(), 22u);
-  const char* keys[] = {"Path_audiofiles",
-                        "Path_sleevesfiles",
-                        "Minimum_number_of_songs",
-                        "Maximum_number_of_songs",
-                        "Minimum_playback_time",
-                        "Maximum_playback_time",
-                        "Shorten_songs",
-                        "Unique_songs_before_repeating",
-                        "BPM_of_first_song",
-                        "BPM_order_of_songs",
-                        "Maximum_BPM_distance",
-                        "Pitch_reset",
-                        "Filter_overlapped_beats",
-                        "Combine_beats",
-                        "Combine_basses",
-                        "Combine_vocals",
-                        "Combine_melodies",
-                        "Countries",
-                        "Genres",
-                        "Years",
-                        "Record_labels",
-                        "Artists"};
-  const char* groups[] = {"Directories Windows",
-                          "Directories Windows",
-                          "Playlist length",
-                          "Playlist length",
-                          "Playlist length",
-                          "Playlist length",
-                          "Song length",
-                          "Repeating",
-                          "Speed",
-                          "Speed",
-                          "Speed",
-                          "Speed",
-                          "Transitions",
-                          "Transitions",
-                          "Transitions",
-                          "Transitions",
-                          "Transitions",
-                          "Filter",
-                          "Filter",
-                          "Filter",
-                          "Filter",
-                          "Filter"};
+
+  const QString counts =
+      "2,5,10,15,20,25,30,35,40,45,50,55,60,65,70,75,80,85,90,95,100,150,200,250,300,350,400,"
+      "450,500,600,700,800,900,999";
+  const QString durations =
+      "2 minutes,10 minutes,15 minutes,30 minutes,1 hour,2 hours,3 hours,4 hours,5 hours,"
+      "6 hours,7 hours,8 hours,9 hours,10 hours";
+  const QString filter_caption =
+      "Filter - You may select multiple items (hold Ctrl-key and click left mouse button)";
+  using K = SettingKind;
+  const struct {
+    QString group;  // as the catalogue holds it
+    QString name;
+    K kind;
+    QString values;
+    QString default_value;
+    QString stored_group;
+    QString key;
+  } expected[] = {
+      {"Directories", "Path audiofiles", K::kFolder, "", "", "Directories Windows",
+       "Path_audiofiles"},
+      {"", "Path sleevesfiles", K::kFolder, "", "", "Directories Windows", "Path_sleevesfiles"},
+      {"Playlist length", "Minimum number of songs", K::kOneOf, counts, "2", "Playlist length",
+       "Minimum_number_of_songs"},
+      {"", "Maximum number of songs", K::kOneOf, counts, "100", "Playlist length",
+       "Maximum_number_of_songs"},
+      // A minimum of "Infinite" could never be met: only the maximum offers it.
+      {"", "Minimum playback time", K::kOneOf, durations, "2 minutes", "Playlist length",
+       "Minimum_playback_time"},
+      {"", "Maximum playback time", K::kOneOf, durations + ",Infinite", "Infinite",
+       "Playlist length", "Maximum_playback_time"},
+      {"Song length", "Shorten songs", K::kOneOf, "Random,Always,Never", "Random", "Song length",
+       "Shorten_songs"},
+      {"Repeating", "Unique songs before repeating", K::kOneOf,
+       "2,5,10,15,20,25,30,35,40,45,50,55,60,65,70,75,80,85,90,95,100", "100", "Repeating",
+       "Unique_songs_before_repeating"},
+      {"Speed", "BPM of first song", K::kOneOf, "Random,118 BPM,120 BPM", "Random", "Speed",
+       "BPM_of_first_song"},
+      {"", "BPM order of songs", K::kOneOf, "Random,Ascending,Descending", "Random", "Speed",
+       "BPM_order_of_songs"},
+      {"", "Maximum BPM distance", K::kOneOf,
+       "0.5,1.0,1.5,2.0,2.5,3.0,3.5,4.0,4.5,5.0,5.5,6.0,6.5,7.0,7.5,8.0,8.5,9.0,9.5", "2.0",
+       "Speed", "Maximum_BPM_distance"},
+      {"", "Pitch reset", K::kOneOf, "0.5,0.6,0.7,0.8,0.9,1.0", "1.0", "Speed", "Pitch_reset"},
+      {"Transitions", "Filter overlapped beats", K::kOneOf,
+       "Current song,Next song,Both songs,None", "Current song", "Transitions",
+       "Filter_overlapped_beats"},
+      {"", "Combine beats", K::kOneOf, "Yes,No", "Yes", "Transitions", "Combine_beats"},
+      {"", "Combine basses", K::kOneOf, "Yes,No", "No", "Transitions", "Combine_basses"},
+      {"", "Combine vocals", K::kOneOf, "Yes,No", "No", "Transitions", "Combine_vocals"},
+      {"", "Combine melodies", K::kOneOf, "Yes,No", "No", "Transitions", "Combine_melodies"},
+      // The filters offer the table's values in lower case, SQLite's order of the raw values;
+      // genres are split at "," and each kept once.
+      {filter_caption, "Countries", K::kManyOf, "italy,uk", "italy", "Filter", "Countries"},
+      {"", "Genres", K::kManyOf, "house,techno", "house", "Filter", "Genres"},
+      {"", "Years", K::kManyOf, "0,1999", "0", "Filter", "Years"},
+      {"", "Record labels", K::kManyOf, "r&s,warp", "r&s", "Filter", "Record_labels"},
+      {"", "Artists", K::kManyOf, "aphex twin,orbital", "aphex twin", "Filter", "Artists"},
+  };
+  ASSERT_EQ(c.size(), std::size(expected));
   for (size_t i = 0; i < c.size(); ++i) {
-    EXPECT_EQ(SettingKey(c[i]), keys[i]);
-    EXPECT_EQ(SettingGroup(c, i), groups[i]) << keys[i];
-    EXPECT_FALSE(c[i].help.isEmpty()) << keys[i];
+    const auto& e = expected[i];
+    SCOPED_TRACE(e.name.toStdString());
+    EXPECT_EQ(c[i].group, e.group);
+    EXPECT_EQ(c[i].name, e.name);
+    EXPECT_EQ(c[i].kind, e.kind);
+    EXPECT_EQ(c[i].values, e.values);
+    EXPECT_EQ(c[i].default_value, e.default_value);
+    EXPECT_EQ(SettingGroup(c, i), e.stored_group);
+    EXPECT_EQ(SettingKey(c[i]), e.key);
+    EXPECT_FALSE(c[i].help.isEmpty());
+    EXPECT_EQ(SettingDefault(c, e.name), e.default_value);
   }
-  EXPECT_EQ(c[2].values, c[3].values);
-  EXPECT_TRUE(c[3].values.startsWith("2,5,10,15,20,25,30"));
-  EXPECT_TRUE(c[3].values.endsWith("95,100,150,200,250,300,350,400,450,500,600,700,800,900,999"));
-  EXPECT_EQ(c[5].values.section(',', -1), "Infinite");
-  EXPECT_EQ(c[8].values, "Random,118 BPM,120 BPM");
-  EXPECT_TRUE(c[10].values.startsWith("0.5,1.0,1.5,"));
-  EXPECT_TRUE(c[10].values.endsWith(",9.0,9.5"));
-  EXPECT_EQ(c[17].values, "italy,uk");
-  EXPECT_EQ(c[18].values, "house,techno");
-  EXPECT_EQ(c[19].values, "0,1999");
-  EXPECT_EQ(c[17].default_value, "italy");
-  EXPECT_EQ(c[0].kind, SettingKind::kFolder);
-  EXPECT_EQ(c[20].kind, SettingKind::kManyOf);
-  EXPECT_EQ(c[0].group, "Directories");
-  EXPECT_EQ(c[1].group, "");
-  EXPECT_EQ(SettingDefault(c, "Pitch reset"), "1.0");
   EXPECT_EQ(SettingDefault(c, "No such entry"), "");
   EXPECT_TRUE(c[11].help.contains(QString(2, QChar(0x200B)) + "without"));
+}
+
+TEST(SettingsCatalogueTest, AnEmptySongTableOffersNoFilterValues) {
+  TempRoot root;
+  testing::ScriptedDialogs dialogs;
+  Databases dbs;
+  ASSERT_TRUE(OpenDatabases(root.Paths(), dialogs, dbs));
+  const SettingsCatalogue c = BuildSettingsCatalogue(dbs.song_database);
+  ASSERT_EQ(c.size(), 22u);
+  EXPECT_EQ(c[8].values, "Random");
+  for (size_t i = 17; i < 22; ++i) {
+    EXPECT_EQ(c[i].values, "") << c[i].name.toStdString();
+    EXPECT_EQ(c[i].default_value, "") << c[i].name.toStdString();
+  }
 }
 
 }  // namespace

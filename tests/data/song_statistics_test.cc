@@ -59,5 +59,14 @@ TEST_F(SongStatisticsTest, CandidateQueriesWalkTheTempoIndex) {
   EXPECT_TRUE(Plan().contains("index_bpm")) << Plan().toStdString();
 }
 
+TEST_F(SongStatisticsTest, ADatabaseThatCannotBeWrittenIsLeftAsItIs) {
+  AddSongs(50);
+  ASSERT_TRUE(songs().Execute("PRAGMA query_only=1"));
+  EXPECT_FALSE(RefreshSongStatistics(songs()));
+  EXPECT_EQ(songs().LookupText("SELECT stat FROM sqlite_stat1"), "");
+  EXPECT_EQ(songs().LookupInteger("SELECT COUNT(id) FROM music"), 50);
+  EXPECT_TRUE(dialogs_.shown().empty());
+}
+
 }  // namespace
 }  // namespace tw

@@ -18,6 +18,7 @@ TEST(FormatDuration, RoundsHalfToEven) {
       {245.37, false, "04:05"},
       {3725, true, "01:02:05"},
       {3725, false, "62:05"},
+      {90000, true, "25:00:00"},  // hours are not wrapped at a day
       {-3.4, false, "-00:03"},
       // Times from a hand-edited file that no song can have.
       {1e20, true, "00:00:00"},

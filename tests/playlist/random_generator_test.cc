@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include "playlist/filter_clause.h"
 #include "playlist/playlist_parser.h"
 #include "playlist_fixture.h"
 
@@ -296,8 +297,13 @@ TEST_F(GeneratorTest, FailedAttemptsAreRetriedWithinTheBudget) {
     ASSERT_EQ(picks.size(), 2u) << "seed " << seed;
     EXPECT_EQ(picks[1].time, "280.00");
     EXPECT_FALSE(picks[1].shortened);
-    // With no time to spare, the first attempt is also the last.
-    single_attempt_succeeded.insert(!Generate(seed, milliseconds(0)).isEmpty());
+    // With no time to spare, the first attempt is also the last: it either fails or gives what
+    // the same seed's first attempt gives with time to spare.
+    const QString single = Generate(seed, milliseconds(0));
+    if (!single.isEmpty()) {
+      EXPECT_EQ(single, Generate(seed)) << "seed " << seed;
+    }
+    single_attempt_succeeded.insert(!single.isEmpty());
   }
   EXPECT_EQ(single_attempt_succeeded, (std::set<bool>{false, true}));
 }
@@ -313,6 +319,49 @@ TEST_F(GeneratorTest, ASeedRepeatsThePlaylist) {
     texts.insert(text);
   }
   EXPECT_GT(texts.size(), 1u);
+}
+
+TEST(CandidateQueryText, ConditionsInTheirOrderAndBareWindowBounds) {
+  const QString select =
+      "SELECT id, bpm, filename, introprefix, introstart, introend, introloopstart, "
+      "introloopend, introlooprepeat, breakstart, breakend, breakloopstart, breakloopend, "
+      "breaklooprepeat, breakcontinue, skipstart, skipend, breakbass, breakvocal, breakmelody, "
+      "breakbeats FROM music WHERE ";
+  Preferences artist_a;
+  artist_a.Artists = "A";
+  const struct {
+    QStringList excluded;
+    QString filter;
+    QStringList combination;
+    float low, high;
+    QString where;
+  } cases[] = {
+      // Filters compare case-folded values, so the artist A is looked for as "a".
+      {{"12", "7"},
+       BuildFilterClause(artist_a),
+       {"introbass=0"},
+       118,
+       122,
+       "id NOT IN (12,7) AND casefold(artist) IN ('a') AND introbass=0 AND bpm BETWEEN 118 AND "
+       "122 ORDER BY RANDOM() LIMIT 1"},
+      // The first song at "120 BPM": the float window shows its ten decimals.
+      {{},
+       "",
+       {},
+       120,
+       120 + 0.99f,
+       "bpm BETWEEN 120 AND 120.9899978638 ORDER BY RANDOM() LIMIT 1"},
+      {{"3"},
+       "",
+       {"introbass=0", "introvocal=0", "intromelody=0", "introbeats=0"},
+       119.3f,
+       127.5f,
+       "id NOT IN (3) AND introbass=0 AND introvocal=0 AND intromelody=0 AND introbeats=0 AND "
+       "bpm BETWEEN 119.3000030518 AND 127.5 ORDER BY RANDOM() LIMIT 1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CandidateQuery(c.excluded, c.filter, c.combination, c.low, c.high), select + c.where);
+  }
 }
 
 TEST_F(GeneratorTest, LowestAndHighestTempo) {

@@ -80,7 +80,9 @@ QString FolderWarning(const Preferences& preferences) {
     warning += "Music folder " + preferences.Path_audiofiles + " does not exists.";
   }
   if (FolderMissing(preferences.Path_sleevesfiles)) {
-    if (!warning.isEmpty()) warning += "\n\n";
+    // Two carriage returns: one empty line between the sentences. The message boxes turn each
+    // CR into a line feed for display.
+    if (!warning.isEmpty()) warning += "\r\r";
     warning += "Sleeves folder " + preferences.Path_sleevesfiles + " does not exists.";
   }
   return warning;

@@ -23,6 +23,7 @@ using Mpg123Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 
 // mpg123_init is a no-op in recent libmpg123 but was required once per process before.
 void InitLibraryOnce() {
+  // Deliberately process-wide: the library's own initialisation is per process, not per decoder.
   static std::once_flag once;
   std::call_once(once, [] { mpg123_init(); });
 }

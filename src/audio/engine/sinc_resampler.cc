@@ -73,6 +73,7 @@ struct KernelTable {
 };
 
 const KernelTable& Table() {
+  // Deliberately process-wide: immutable once built (thread-safe static init), shared by all.
   static const KernelTable table;
   return table;
 }

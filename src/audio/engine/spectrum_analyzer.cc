@@ -9,6 +9,7 @@ namespace tw::engine {
 namespace {
 
 std::mutex& PlannerMutex() {
+  // Deliberately process-wide: the FFT library's planner is one shared, unsynchronised state.
   static std::mutex mutex;
   return mutex;
 }
