@@ -197,7 +197,9 @@ TEST(Lifecycle, AFailedSeekReadsAsSilenceNotAsTheWrongPartOfTheFile) {
   std::vector<float> out(2 * 20000);
   ASSERT_EQ(engine.ReadFrames(s, out.data(), 20000), 20000);
   for (int64_t i = 0; i < 20000; ++i) {
-    if (out[2 * i] != 0.0f) ASSERT_EQ(out[2 * i], value(20000 + i)) << "frame " << i;
+    if (out[2 * i] != 0.0f) {
+      ASSERT_EQ(out[2 * i], value(20000 + i)) << "frame " << i;
+    }
   }
   // The next refill seeks again and reads on from the right place.
   EXPECT_EQ(out[2 * 19999], value(39999));
