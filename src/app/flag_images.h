@@ -7,8 +7,8 @@
 
 namespace tw {
 
-// A 40 x 40 picture of the flag, drawn by the program (the flag centred on a transparent
-// square, in its own proportions); a null pixmap for kNone.
+// The embedded 40 x 40 picture of the flag (the flag centred on a transparent square, in its
+// own proportions); a null pixmap for kNone.
 QPixmap FlagImage(CountryFlag flag);
 
 }  // namespace tw

@@ -31,8 +31,8 @@ enum class IconId {
   kInfo,
 };
 
-// The program's icons, drawn by the program itself in two variants: dark glyphs for light
-// window backgrounds and light glyphs for dark ones.
+// The program's icons, embedded as pictures in two variants: dark glyphs for light window
+// backgrounds and light glyphs for dark ones.
 QPixmap IconPixmap(IconId id, bool dark_background, int size);
 QIcon MakeIcon(IconId id, bool dark_background);
 // The program's own mark, for the title bars and the task bar: two fade curves crossing on a
