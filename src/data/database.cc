@@ -27,16 +27,22 @@ void CaseFoldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
   const int size = sqlite3_value_bytes(argv[0]);
   if (!text) return;
-  QByteArray folded(text, size);
-  bool ascii = true;
-  for (char& c : folded) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
+  // Short texts (nearly every artist, label, country and genre) fold on the stack: no
+  // allocation per row.
+  char stack[256];
+  if (size <= static_cast<int>(sizeof stack)) {
+    bool ascii = true;
+    for (int i = 0; i < size && ascii; ++i) {
+      const char c = text[i];
+      ascii = static_cast<unsigned char>(c) < 0x80;
+      stack[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (ascii) {
+      sqlite3_result_text(context, stack, size, SQLITE_TRANSIENT);
+      return;
+    }
   }
-  if (!ascii) folded = FoldCase(QString::fromUtf8(text, size)).toUtf8();
+  const QByteArray folded = FoldCase(QString::fromUtf8(text, size)).toUtf8();
   sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()),
                       SQLITE_TRANSIENT);
 }

@@ -8,9 +8,7 @@ namespace tw {
 
 SongLengthProbe EngineSongLength() {
   return [](const QString& path) -> double {
-    const auto decoder = engine::OpenDecoder(QFile::encodeName(path).toStdString());
-    if (!decoder || decoder->Format().sample_rate <= 0) return -1.0;
-    return static_cast<double>(decoder->LengthFrames()) / decoder->Format().sample_rate;
+    return engine::ProbeLengthSeconds(QFile::encodeName(path).toStdString());
   };
 }
 

@@ -32,7 +32,8 @@ class SongStatisticsTest : public ::testing::Test {
   // How SQLite means to run a candidate query of the generator.
   QString Plan() {
     QueryResult rows = songs().Query(
-        "EXPLAIN QUERY PLAN SELECT id, bpm FROM music WHERE id NOT IN (3,9) AND introbass=0 AND "
+        "EXPLAIN QUERY PLAN SELECT id, bpm, filename, breakstart, breakbeats FROM music WHERE id "
+        "NOT IN (3,9) AND introbass=0 AND "
         "breakbass=0 AND bpm BETWEEN 118 AND 122 ORDER BY RANDOM() LIMIT 1");
     QString plan;
     while (rows.NextRow()) plan += rows.ColumnText(3) + "\n";
@@ -48,7 +49,8 @@ TEST_F(SongStatisticsTest, CandidateQueriesWalkTheTempoIndex) {
   EXPECT_FALSE(RefreshSongStatistics(songs()));  // nothing to learn from an empty table
   AddSongs(400);
   ASSERT_TRUE(RefreshSongStatistics(songs()));
-  EXPECT_TRUE(Plan().contains("index_bpm")) << Plan().toStdString();
+  EXPECT_TRUE(Plan().contains("COVERING INDEX index_candidates (bpm>? AND bpm<?)"))
+      << Plan().toStdString();
   EXPECT_FALSE(RefreshSongStatistics(songs()));  // still up to date
   AddSongs(300);
   EXPECT_FALSE(RefreshSongStatistics(songs()));  // less than twice the size
@@ -56,7 +58,11 @@ TEST_F(SongStatisticsTest, CandidateQueriesWalkTheTempoIndex) {
   EXPECT_TRUE(RefreshSongStatistics(songs()));
   ASSERT_TRUE(songs().Execute("DELETE FROM music WHERE id > 400"));
   EXPECT_TRUE(RefreshSongStatistics(songs()));  // less than half
-  EXPECT_TRUE(Plan().contains("index_bpm")) << Plan().toStdString();
+  EXPECT_TRUE(Plan().contains("COVERING INDEX index_candidates")) << Plan().toStdString();
+  // A database analysed elsewhere, without the index: it is made, and the statistics with it.
+  ASSERT_TRUE(songs().Execute("DROP INDEX index_candidates"));
+  EXPECT_TRUE(RefreshSongStatistics(songs()));
+  EXPECT_TRUE(Plan().contains("COVERING INDEX index_candidates")) << Plan().toStdString();
 }
 
 TEST_F(SongStatisticsTest, ADatabaseThatCannotBeWrittenIsLeftAsItIs) {

@@ -204,6 +204,9 @@ TEST_P(DecodeFormatTest, OpensByContentWhateverTheExtension) {
   auto reference = OpenFixture();
   ASSERT_NE(reference, nullptr);
   EXPECT_EQ(decoder->LengthFrames(), reference->LengthFrames());
+  // The length probe (headers only for WAV and AIFF) agrees with the decoder to the frame.
+  EXPECT_EQ(ProbeLengthSeconds(misnamed),
+            static_cast<double>(reference->LengthFrames()) / reference->Format().sample_rate);
 }
 
 // Damage: cut at half the file, or a run of garbage bytes in its middle. Opening may fail

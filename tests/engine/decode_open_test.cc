@@ -45,6 +45,7 @@ TEST(DecodeOpenTest, NonAudioInputIsRefusedWithAMessage) {
     EXPECT_EQ(OpenDecoder(path, &error), nullptr);
     EXPECT_NE(error.find(path), std::string::npos) << "names the file: " << error;
     EXPECT_EQ(OpenDecoder(path), nullptr) << "no message wanted";
+    EXPECT_EQ(ProbeLengthSeconds(path), -1.0);
   }
 }
 

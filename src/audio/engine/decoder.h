@@ -36,6 +36,11 @@ class Decoder {
 // Reads the file; call it off the mixing thread.
 std::unique_ptr<Decoder> OpenDecoder(const std::string& path, std::string* error = nullptr);
 
+// The exact length in seconds of the file OpenDecoder would open, or -1 when it would refuse
+// it. WAV and AIFF are measured from their headers without reading their audio; compressed
+// files are scanned whole, as their exact length needs. Call it off the mixing thread.
+double ProbeLengthSeconds(const std::string& path);
+
 }  // namespace tw::engine
 
 #endif  // TUNEWRIGHT_AUDIO_ENGINE_DECODER_H_

@@ -1,5 +1,9 @@
+#include <cstdio>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#include <sndfile.h>
 
 #include "audio/engine/decoder.h"
 #include "audio/engine/format_sniffer.h"
@@ -36,6 +40,32 @@ std::unique_ptr<Decoder> OpenDecoder(const std::string& path, std::string* error
   }
   if (!decoder && error) *error = path + ": " + message;
   return decoder;
+}
+
+double ProbeLengthSeconds(const std::string& path) {
+  // The sniffer looks at the first few hundred kilobytes at most.
+  std::vector<uint8_t> head(512 * 1024);
+  {
+    struct Closer {
+      void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return -1.0;
+    head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+  }
+  const ContainerFormat format = SniffFormat(head.data(), head.size());
+  if (format == ContainerFormat::kWav || format == ContainerFormat::kAiff) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return -1.0;
+    sf_close(file);
+    // The same conditions as the decoder's, so a file measured here also plays.
+    if (info.channels <= 0 || info.samplerate <= 0 || info.frames <= 0) return -1.0;
+    return static_cast<double>(info.frames) / info.samplerate;
+  }
+  const auto decoder = OpenDecoder(path);
+  if (!decoder || decoder->Format().sample_rate <= 0) return -1.0;
+  return static_cast<double>(decoder->LengthFrames()) / decoder->Format().sample_rate;
 }
 
 }  // namespace tw::engine
