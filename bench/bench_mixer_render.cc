@@ -187,7 +187,7 @@ double EncodeAlone(int64_t frames, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  double minutes = 20.0;
+  double minutes = 60.0;  // an hour-long mix, as a DJ set runs
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--minutes") == 0) minutes = std::atof(argv[i + 1]);
   }

@@ -3,7 +3,6 @@
 // command's warning with exit status 1 when there is nothing to generate from.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -13,24 +12,17 @@
 #include "engine/decode_fixtures.h"
 #include "playlist/playlist_files.h"
 #include "playlist/playlist_parser.h"
+#include "support/cli_run.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_root.h"
 
 namespace tw {
 namespace {
 
-struct CliRun {
-  int exit_code = -1;
-  QString out;
-  QString err;
-};
+using testing::CliRun;
 
 CliRun Generate(const QStringList& args) {
-  QProcess cli;
-  cli.start(QStringLiteral(TW_BIN_DIR "/tunewright-cli"), QStringList{"generate"} + args);
-  EXPECT_TRUE(cli.waitForFinished(60000));
-  return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
-          QString::fromLocal8Bit(cli.readAllStandardError())};
+  return testing::RunCli(QStringList{"generate"} + args, 60000);
 }
 
 // Three songs of 120-122 BPM with 10-second files below music/, which the preferences name

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -13,25 +12,16 @@
 #include "data/preferences.h"
 #include "data/song_statements.h"
 #include "engine/decode_fixtures.h"
+#include "support/cli_run.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_root.h"
 
 namespace tw {
 namespace {
 
-struct CliRun {
-  int exit_code = -1;
-  QString out;
-  QString err;
-};
+using testing::CliRun;
 
-CliRun Cli(const QStringList& args) {
-  QProcess cli;
-  cli.start(QStringLiteral(TW_BIN_DIR "/tunewright-cli"), args);
-  EXPECT_TRUE(cli.waitForFinished(600000));
-  return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
-          QString::fromLocal8Bit(cli.readAllStandardError())};
-}
+CliRun Cli(const QStringList& args) { return testing::RunCli(args); }
 
 uint32_t Le(const QByteArray& bytes, qsizetype at, int n) {
   uint32_t v = 0;
