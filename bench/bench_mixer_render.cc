@@ -143,17 +143,16 @@ double DecodeAlone(const Files& files, const Render& render) {
     std::exit(1);
   }
   std::vector<float> block(4096 * 2);
+  auto decode = [&block](Decoder& decoder, int64_t frames) {
+    for (int64_t done = 0; done < frames;) {
+      const int64_t got = decoder.Read(block.data(), std::min<int64_t>(4096, frames - done));
+      if (got <= 0) break;
+      done += got;
+    }
+  };
   const auto start = std::chrono::steady_clock::now();
-  for (int64_t done = 0; done < render.a_frames;) {
-    const int64_t got = a->Read(block.data(), std::min<int64_t>(4096, render.a_frames - done));
-    if (got <= 0) break;
-    done += got;
-  }
-  for (int64_t done = 0; done < render.b_frames;) {
-    const int64_t got = b->Read(block.data(), std::min<int64_t>(4096, render.b_frames - done));
-    if (got <= 0) break;
-    done += got;
-  }
+  decode(*a, render.a_frames);
+  decode(*b, render.b_frames);
   return SecondsSince(start);
 }
 

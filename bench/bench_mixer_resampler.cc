@@ -2,71 +2,28 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <vector>
 
 #include "audio/engine/engine.h"
-#include "engine/mixer_test_sources.h"
+#include "engine/resampler_measures.h"
 #include "mixer_bench_sources.h"
 
 namespace {
 
 using namespace tw::engine;
+using tw::engine::testing::FoldResidualDb;
+using tw::engine::testing::PlaySine;
+using tw::engine::testing::SineSnrDb;
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr int64_t kFrames = 44100;
 constexpr int64_t kSkip = 100;  // the kernel reads silence before the source's start
 
-std::vector<float> Play(double hz, double rate) {
-  Engine engine;
-  const Channel mixer = engine.CreateMixer(MixerKind::kDecoding);
-  const Channel s = engine.CreateStream(tw::engine::testing::MakeSine(kFrames * 2, hz, 0.5f),
-                                        StreamKind::kDecode);
-  engine.SetRate(s, rate);
-  engine.AddSource(mixer, s);
-  std::vector<float> out(kFrames * 2);
-  engine.RenderDecoding(mixer, out.data(), kFrames);
-  return out;
-}
-
-// Signal against everything else, the signal being the exact sine at the read positions.
 double Snr(double hz, double rate) {
-  const std::vector<float> out = Play(hz, rate);
-  double signal = 0.0;
-  double error = 0.0;
-  for (int64_t n = kSkip; n < kFrames; ++n) {
-    const double expected = 0.5 * std::sin(kTwoPi * hz * (n * (rate / 44100.0)) / 44100.0);
-    signal += expected * expected;
-    error += (out[2 * n] - expected) * (out[2 * n] - expected);
-  }
-  return 10.0 * std::log10(signal / error);
+  return SineSnrDb(PlaySine(hz, rate, kFrames), kSkip, hz, rate);
 }
 
-// A tone sped up past Nyquist folds to 44100 - f * rate / 44100; everything but that fold,
-// relative to the tone.
 double FoldResidual(double hz, double rate) {
-  const std::vector<float> out = Play(hz, rate);
-  const double folded = 44100.0 - hz * rate / 44100.0;
-  double ss = 0.0, sc = 0.0, cc = 0.0, ys = 0.0, yc = 0.0;
-  for (int64_t n = kSkip; n < kFrames; ++n) {
-    const double s = std::sin(kTwoPi * folded * n / 44100.0);
-    const double c = std::cos(kTwoPi * folded * n / 44100.0);
-    ss += s * s;
-    sc += s * c;
-    cc += c * c;
-    ys += out[2 * n] * s;
-    yc += out[2 * n] * c;
-  }
-  const double det = ss * cc - sc * sc;
-  const double a = (ys * cc - yc * sc) / det;
-  const double b = (yc * ss - ys * sc) / det;
-  double residual = 0.0;
-  for (int64_t n = kSkip; n < kFrames; ++n) {
-    const double e = out[2 * n] - a * std::sin(kTwoPi * folded * n / 44100.0) -
-                     b * std::cos(kTwoPi * folded * n / 44100.0);
-    residual += e * e;
-  }
-  return 10.0 * std::log10(residual / (0.125 * static_cast<double>(kFrames - kSkip)));
+  return FoldResidualDb(PlaySine(hz, rate, kFrames), kSkip, hz, rate);
 }
 
 double RealTimeFactor(double rate) {

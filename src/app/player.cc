@@ -92,7 +92,7 @@ Player::Player(AppContext& context, MainWindow& window)
 
 bool Player::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &window_ && event->type() == QEvent::Close && export_) {
-    export_->Cancel();
+    CancelExport();
     event->ignore();
     return true;
   }
@@ -437,9 +437,7 @@ void Player::ExportMix() {
     return;
   }
 
-  auto* dialog = new ExportProgressWindow(&window_, [this] {
-    if (export_) export_->Cancel();
-  });
+  auto* dialog = new ExportProgressWindow(&window_, [this] { CancelExport(); });
   dialog->setWindowTitle("Tunewright - Export mix to audiofile");
   dialog->setFixedSize(600, 160);
   auto* text = new QLabel(dialog);
@@ -455,14 +453,16 @@ void Player::ExportMix() {
   export_percent_->setGeometry(550, 72, 50, 20);
   auto* cancel = new QPushButton("Cancel", dialog);
   cancel->setGeometry(490, 110, 100, 30);
-  connect(cancel, &QPushButton::clicked, this, [this] {
-    if (export_) export_->Cancel();
-  });
+  connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);  // the window cancels
   dialog->move(window_.geometry().center() - dialog->rect().center());
   dialog->show();
   export_window_ = dialog;
   export_->Start();
   export_timer_.start();
+}
+
+void Player::CancelExport() {
+  if (export_) export_->Cancel();
 }
 
 void Player::FinishExport() {

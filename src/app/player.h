@@ -78,6 +78,8 @@ class Player : public QObject, public MixHost, public PlaylistSink {
   void DrawSpectrum();
   void SetSlider(int maximum, int value);
   void StopMixer();
+  // Asks a running export to stop; FinishExport then ends it.
+  void CancelExport();
   void FinishExport();
 
   AppContext& context_;

@@ -20,20 +20,17 @@ constexpr const char* kCandidateIndex =
 bool RefreshSongStatistics(Database& songs) {
   // Made once and kept up to date by SQLite from then on; a database that cannot be written
   // goes without it, and its queries are slower, never wrong.
-  const bool indexed =
-      songs.LookupInteger(
-          "SELECT COUNT(name) FROM sqlite_master WHERE type='index' AND name='index_candidates'") >
-      0;
-  const bool created = !indexed && songs.Execute(kCandidateIndex);
+  songs.Execute(kCandidateIndex);
   const int64_t rows = songs.LookupInteger("SELECT COUNT(id) FROM music");
   if (rows == 0) return false;  // ANALYZE records nothing for an empty table
-  // The first number of a stat text is the table's row count when it was gathered. A
-  // database without the statistics table fails the query, which reads as none.
+  // The first number of a stat text is the table's row count when it was gathered. An index
+  // just made has no statistics yet, and a database without the statistics table fails the
+  // query: both read as none.
   const int64_t analysed =
-      songs.LookupText("SELECT stat FROM sqlite_stat1 WHERE tbl='music' AND idx='index_bpm'")
+      songs.LookupText("SELECT stat FROM sqlite_stat1 WHERE tbl='music' AND idx='index_candidates'")
           .section(' ', 0, 0)
           .toLongLong();
-  if (!created && analysed > 0 && rows <= 2 * analysed && 2 * rows >= analysed) return false;
+  if (analysed > 0 && rows <= 2 * analysed && 2 * rows >= analysed) return false;
   return songs.Execute("ANALYZE music");
 }
 

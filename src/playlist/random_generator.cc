@@ -239,9 +239,10 @@ float HighestBpm(Database& songs) {
 QString GenerateRandomPlaylist(Database& songs, const Preferences& preferences,
                                RandomSource& random, const SongLengthProbe& song_length,
                                std::chrono::milliseconds budget) {
-  // Before the clock starts: a library that grew a lot is analysed once, which is not the
-  // generator's time (about 0.1 s for 100,000 songs). A database that cannot be written just
-  // keeps its old statistics, or none: the queries are then slower, never wrong.
+  // Before the clock starts, which is not the generator's time: the candidate index is made
+  // once (about 0.4 s for 100,000 songs), and a library that grew a lot is analysed again
+  // (about 0.1 s). A database that cannot be written just keeps what it has: the queries are
+  // then slower, never wrong.
   RefreshSongStatistics(songs);
   const auto start = std::chrono::steady_clock::now();
   RunLimits limits;

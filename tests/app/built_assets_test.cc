@@ -7,14 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/little_endian.h"
+
 namespace tw {
 namespace {
 
-uint32_t Le(const QByteArray& bytes, qsizetype at, int size) {
-  uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
-  return value;
-}
+using testing::ReadLe;
 
 // The click track the build writes for the beat sync test: the tempo lock measures one beat
 // as the file's length over 32, so the clicks must start exactly half a second apart.
@@ -27,16 +25,16 @@ TEST(BuiltAssets, BeatsFileHoldsThirtyTwoEvenlySpacedClicks) {
   ASSERT_EQ(wav.mid(8, 4), "WAVE");
   QByteArray format, data;
   for (qsizetype at = 12; at + 8 <= wav.size();) {
-    const uint32_t size = Le(wav, at + 4, 4);
+    const uint32_t size = ReadLe(wav, at + 4, 4);
     if (wav.mid(at, 4) == "fmt ") format = wav.mid(at + 8, size);
     if (wav.mid(at, 4) == "data") data = wav.mid(at + 8, size);
     at += 8 + size + (size & 1);
   }
   ASSERT_GE(format.size(), 16);
-  EXPECT_EQ(Le(format, 0, 2), 1u);  // PCM
-  EXPECT_EQ(Le(format, 2, 2), 2u);  // stereo
-  EXPECT_EQ(Le(format, 4, 4), 44100u);
-  EXPECT_EQ(Le(format, 14, 2), 16u);
+  EXPECT_EQ(ReadLe(format, 0, 2), 1u);  // PCM
+  EXPECT_EQ(ReadLe(format, 2, 2), 2u);  // stereo
+  EXPECT_EQ(ReadLe(format, 4, 4), 44100u);
+  EXPECT_EQ(ReadLe(format, 14, 2), 16u);
 
   constexpr int kFramesPerBeat = 44100 / 2;         // 120 BPM
   ASSERT_EQ(data.size(), 32 * kFramesPerBeat * 4);  // 16 s

@@ -13,6 +13,7 @@
 #include "data/song_statements.h"
 #include "engine/decode_fixtures.h"
 #include "support/cli_run.h"
+#include "support/little_endian.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_root.h"
 
@@ -23,11 +24,7 @@ using testing::CliRun;
 
 CliRun Cli(const QStringList& args) { return testing::RunCli(args); }
 
-uint32_t Le(const QByteArray& bytes, qsizetype at, int n) {
-  uint32_t v = 0;
-  for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes.at(at + i));
-  return v;
-}
+using testing::ReadLe;
 
 // Two songs of 30 s at 120 BPM below music/ (named relative to the root), with intros and
 // breaks of 8 s, and a playlist file that plays both: the first up to its break end (21 s), the
@@ -81,14 +78,14 @@ TEST_F(RenderCliTest, WritesAWavOrAnMp3WithItsSongList) {
   EXPECT_EQ(bytes.mid(8, 4), "WAVE");
   const qsizetype fmt = bytes.indexOf("fmt ");
   ASSERT_GT(fmt, 0);
-  EXPECT_EQ(Le(bytes, fmt + 8, 2), 1u);       // PCM
-  EXPECT_EQ(Le(bytes, fmt + 10, 2), 2u);      // stereo
-  EXPECT_EQ(Le(bytes, fmt + 12, 4), 44100u);  // frames per second
-  EXPECT_EQ(Le(bytes, fmt + 22, 2), 16u);     // bits
+  EXPECT_EQ(ReadLe(bytes, fmt + 8, 2), 1u);       // PCM
+  EXPECT_EQ(ReadLe(bytes, fmt + 10, 2), 2u);      // stereo
+  EXPECT_EQ(ReadLe(bytes, fmt + 12, 4), 44100u);  // frames per second
+  EXPECT_EQ(ReadLe(bytes, fmt + 22, 2), 16u);     // bits
   const qsizetype data = bytes.indexOf("data", fmt);
   ASSERT_GT(data, 0);
-  EXPECT_EQ(Le(bytes, data + 4, 4), static_cast<uint32_t>(bytes.size() - data - 8));
-  EXPECT_NEAR(Le(bytes, data + 4, 4) / 4.0 / 44100, 42.0, 0.1);
+  EXPECT_EQ(ReadLe(bytes, data + 4, 4), static_cast<uint32_t>(bytes.size() - data - 8));
+  EXPECT_NEAR(ReadLe(bytes, data + 4, 4) / 4.0 / 44100, 42.0, 0.1);
   EXPECT_EQ(root_.Read("out/mix.txt"), "001. ARTIST - SONG 1\r\n002. ARTIST - SONG 2\r\n");
 
   const CliRun mp3 = Render({"--playlist", root_.File("two.mix"), "--out", root_.File("mix.mp3")});

@@ -43,11 +43,16 @@ struct Pair {
   }
 };
 
-std::vector<float> RenderPair(MixRig& rig, Pair& p) {
+// Writes both songs and completes their beat grids, for a test that builds its own playlist.
+void PreparePair(MixRig& rig, Pair& p) {
   rig.Add(p.a, "a.wav");
   rig.Add(p.b, "b.wav");
   Grids(&p.ea);
   Grids(&p.eb);
+}
+
+std::vector<float> RenderPair(MixRig& rig, Pair& p) {
+  PreparePair(rig, p);
   rig.playlist().entries = {p.ea, p.eb};
   return rig.Render();
 }
@@ -198,10 +203,7 @@ TEST(MixTransition, NextSongEntersAtTheBreakStartWithoutAUsablePrestart) {
     p.b.first_beat = 6.0;
     p.eb = MarkedEntry(p.b, "b.wav", 2, 40, p.eb.frequency);
     p.eb.introprefix = c.prefix;
-    rig.Add(p.a, "a.wav");
-    rig.Add(p.b, "b.wav");
-    Grids(&p.ea);
-    Grids(&p.eb);
+    PreparePair(rig, p);
     rig.playlist().entries = {p.ea, p.eb};
     // Cued at a later row, A starts at its intro end (16.5 s), past B's prestart (15.5 s).
     if (c.row == 1) rig.playlist().entries.insert(rig.playlist().entries.begin(), p.ea);
@@ -355,10 +357,7 @@ TEST(MixTransition, IrregularBeatsReLockTheNextSongAtEachBeat) {
     SCOPED_TRACE(c.name);
     MixRig rig;
     Pair p;
-    rig.Add(p.a, "a.wav");
-    rig.Add(p.b, "b.wav");
-    Grids(&p.ea);
-    Grids(&p.eb);
+    PreparePair(rig, p);
     std::vector<double> lines;
     QString list;
     double t = p.ea.breakstart;
@@ -446,10 +445,7 @@ TEST(MixTransition, PrestartAvoidsTheSkippedRegion) {
 TEST(MixTransition, MissingSongAfterTheNextStopsTheMixAtTheHandOver) {
   MixRig rig;
   Pair p;
-  rig.Add(p.a, "a.wav");
-  rig.Add(p.b, "b.wav");
-  Grids(&p.ea);
-  Grids(&p.eb);
+  PreparePair(rig, p);
   PlaylistEntry gone = p.ea;
   gone.filename = "gone.wav";
   rig.playlist().entries = {p.ea, p.eb, gone};
@@ -465,10 +461,7 @@ TEST(MixTransition, MissingSongAfterTheNextStopsTheMixAtTheHandOver) {
 TEST(MixTransition, CueingAgainFreesTheUnplayedNextSong) {
   MixRig rig;
   Pair p;
-  rig.Add(p.a, "a.wav");
-  rig.Add(p.b, "b.wav");
-  Grids(&p.ea);
-  Grids(&p.eb);
+  PreparePair(rig, p);
   rig.playlist().entries = {p.ea, p.eb};
   ASSERT_TRUE(rig.scheduler().CueSong(0, true, rig.dialogs()));
   const engine::Channel first = rig.scheduler().View().next_stream;

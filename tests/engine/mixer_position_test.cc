@@ -6,28 +6,15 @@
 
 #include "audio/engine/engine.h"
 #include "engine/mixer_test_sources.h"
+#include "engine/resampler_measures.h"
 
 namespace tw::engine {
 namespace {
 
+using testing::FoldResidualDb;
 using testing::MakeConstant;
-
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-// The left channel of a 0.5 sine of `hz` played at `rate_hz` through a decoding mixer.
-std::vector<double> PlaySine(double hz, double rate_hz, int64_t frames) {
-  Engine engine;
-  const Channel mixer = engine.CreateMixer(MixerKind::kDecoding);
-  const Channel s =
-      engine.CreateStream(testing::MakeSine(frames * 2, hz, 0.5f), StreamKind::kDecode);
-  engine.SetRate(s, rate_hz);
-  engine.AddSource(mixer, s);
-  std::vector<float> out(static_cast<size_t>(frames * 2));
-  engine.RenderDecoding(mixer, out.data(), frames);
-  std::vector<double> left(static_cast<size_t>(frames));
-  for (int64_t n = 0; n < frames; ++n) left[n] = out[2 * n];
-  return left;
-}
+using testing::PlaySine;
+using testing::SineSnrDb;
 
 // Output frames near the source's start see the silence before it through the kernel.
 constexpr int64_t kEdge = 64;
@@ -122,14 +109,7 @@ TEST(Positions, VarispeedKeepsTonesUpTo18kHzAbove85dBSnr) {
   for (double rate : {42000.0, 46000.0}) {
     for (double hz : {1000.0, 10000.0, 15000.0, 18000.0}) {
       const std::vector<double> out = PlaySine(hz, rate, kFrames);
-      double signal = 0.0;
-      double error = 0.0;
-      for (int64_t n = kEdge; n < kFrames; ++n) {
-        const double expected = 0.5 * std::sin(kTwoPi * hz * (n * rate / 44100.0) / 44100.0);
-        signal += expected * expected;
-        error += (out[n] - expected) * (out[n] - expected);
-      }
-      EXPECT_GT(10.0 * std::log10(signal / error), 85.0) << hz << " Hz at " << rate << " Hz";
+      EXPECT_GT(SineSnrDb(out, kEdge, hz, rate), 85.0) << hz << " Hz at " << rate << " Hz";
     }
   }
 }
@@ -143,29 +123,7 @@ TEST(Positions, SpeedUpDoesNotFoldTonesNearNyquistIntoTheAudibleBand) {
   constexpr double kRate = 48000.0;
   for (double hz : {20500.0, 21000.0}) {
     const std::vector<double> out = PlaySine(hz, kRate, kFrames);
-    const double folded = 44100.0 - hz * kRate / 44100.0;
-    // Least-squares fit of the folded tone, then the residual's power against the tone's.
-    double ss = 0.0, sc = 0.0, cc = 0.0, ys = 0.0, yc = 0.0;
-    for (int64_t n = kEdge; n < kFrames; ++n) {
-      const double s = std::sin(kTwoPi * folded * n / 44100.0);
-      const double c = std::cos(kTwoPi * folded * n / 44100.0);
-      ss += s * s;
-      sc += s * c;
-      cc += c * c;
-      ys += out[n] * s;
-      yc += out[n] * c;
-    }
-    const double det = ss * cc - sc * sc;
-    const double a = (ys * cc - yc * sc) / det;
-    const double b = (yc * ss - ys * sc) / det;
-    double residual = 0.0;
-    for (int64_t n = kEdge; n < kFrames; ++n) {
-      const double e = out[n] - a * std::sin(kTwoPi * folded * n / 44100.0) -
-                       b * std::cos(kTwoPi * folded * n / 44100.0);
-      residual += e * e;
-    }
-    const double tone = 0.125 * static_cast<double>(kFrames - kEdge);
-    EXPECT_LT(10.0 * std::log10(residual / tone), -85.0) << hz << " Hz";
+    EXPECT_LT(FoldResidualDb(out, kEdge, hz, kRate), -85.0) << hz << " Hz";
   }
 }
 

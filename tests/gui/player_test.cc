@@ -128,12 +128,12 @@ class PlayerTest : public ::testing::Test {
     const engine::Channel stream = context_.scheduler.View().current.stream;
     return engine::ToSeconds(engine.Position(stream), engine.SampleRate(stream)).value;
   }
-  // Starts an export to exports/mix.mp3 and waits until some of it is written.
-  void StartExport() {
+  // Starts an export to exports/mix.mp3 and waits until more than `bytes` of it are written.
+  void StartExport(qint64 bytes = 20000) {
     dialogs_.ChooseNext(root_.File("exports/mix.mp3"));
     window_->Run(MainCommand::kExportMix);
     ASSERT_TRUE(player_->exporting());
-    ASSERT_TRUE(Until([&] { return QFile(root_.File("exports/mix.mp3")).size() > 20000; }));
+    ASSERT_TRUE(Until([&] { return QFile(root_.File("exports/mix.mp3")).size() > bytes; }));
   }
 
   testing::TempRoot root_;
@@ -242,11 +242,7 @@ TEST_F(PlayerTest, ExportsThroughTheRequesterWithProgressAndRestoresPlayback) {
 }
 
 TEST_F(PlayerTest, CancelLeavesAShorterPlayableMixAndTheWholeSongList) {
-  const QString mp3 = root_.File("exports/mix.mp3");
-  dialogs_.ChooseNext(mp3);
-  player_->Command(MainCommand::kExportMix);
-  ASSERT_TRUE(player_->exporting());
-  ASSERT_TRUE(Until([&] { return QFile(mp3).size() > 50000; }));
+  ASSERT_NO_FATAL_FAILURE(StartExport(50000));
   QPushButton* cancel = player_->ExportWindow()->findChild<QPushButton*>();
   ASSERT_NE(cancel, nullptr);
   EXPECT_EQ(cancel->text(), "Cancel");
@@ -255,7 +251,7 @@ TEST_F(PlayerTest, CancelLeavesAShorterPlayableMixAndTheWholeSongList) {
   EXPECT_TRUE(window_->isEnabled());
   EXPECT_TRUE(dialogs_.Messages().empty());
 
-  const double seconds = EngineSongLength()(mp3);
+  const double seconds = EngineSongLength()(root_.File("exports/mix.mp3"));
   EXPECT_GT(seconds, 2.0);
   EXPECT_LT(seconds, 60.0);  // the four songs run for minutes
   EXPECT_EQ(root_.Read("exports/mix.txt").count("\r\n"), 4);
@@ -345,7 +341,7 @@ TEST_F(PlayerTest, ExportRestoresTheVolumeAndDynamicsTheButtonsShow) {
 }
 
 TEST_F(PlayerTest, ClosingTheProgressWindowOnlyCancels) {
-  StartExport();
+  ASSERT_NO_FATAL_FAILURE(StartExport());
   QPointer<QDialog> progress = player_->ExportWindow();
   EXPECT_EQ(progress->findChild<QLabel*>()->font().pointSize(), 10);
   QTest::keyClick(progress, Qt::Key_Escape);
@@ -359,7 +355,7 @@ TEST_F(PlayerTest, ClosingTheProgressWindowOnlyCancels) {
 }
 
 TEST_F(PlayerTest, ClosingTheMainWindowDuringAnExportCancelsItAndKeepsTheProgram) {
-  StartExport();
+  ASSERT_NO_FATAL_FAILURE(StartExport());
   EXPECT_FALSE(window_->close());
   ASSERT_TRUE(Until([&] { return !player_->exporting(); }));
   EXPECT_EQ(shutdowns_, 0);

@@ -1,8 +1,10 @@
 #include "audio/engine/memory_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include <sys/stat.h>
@@ -39,7 +41,10 @@ int64_t MemoryFile::Seek(int64_t offset, int whence) {
   return cursor_;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
+namespace {
+
+bool ReadFile(const std::string& path, size_t limit, std::vector<uint8_t>* bytes,
+              std::string* error) {
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
@@ -54,11 +59,11 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::st
     return false;
   }
   // One read of the length the file has now, then more only if it grew meanwhile.
-  bytes->resize(static_cast<size_t>(status.st_size));
+  bytes->resize(std::min(limit, static_cast<size_t>(status.st_size)));
   size_t filled = std::fread(bytes->data(), 1, bytes->size(), file.get());
-  while (filled == bytes->size() && !std::ferror(file.get())) {
+  while (filled == bytes->size() && filled < limit && !std::ferror(file.get())) {
     uint8_t chunk[1 << 16];
-    const size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
+    const size_t n = std::fread(chunk, 1, std::min(sizeof chunk, limit - filled), file.get());
     if (n == 0) break;
     bytes->insert(bytes->end(), chunk, chunk + n);
     filled += n;
@@ -69,6 +74,17 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::st
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
+  return ReadFile(path, std::numeric_limits<size_t>::max(), bytes, error);
+}
+
+bool ReadFileStart(const std::string& path, size_t limit, std::vector<uint8_t>* bytes,
+                   std::string* error) {
+  return ReadFile(path, limit, bytes, error);
 }
 
 }  // namespace tw::engine

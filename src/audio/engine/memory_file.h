@@ -31,6 +31,9 @@ class MemoryFile {
 
 // Reads the whole file at `path`. Returns false with a message in `error` when it cannot.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
+// Reads at most the first `limit` bytes of the file at `path`, on the same terms.
+bool ReadFileStart(const std::string& path, size_t limit, std::vector<uint8_t>* bytes,
+                   std::string* error);
 
 }  // namespace tw::engine
 

@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -44,15 +42,8 @@ std::unique_ptr<Decoder> OpenDecoder(const std::string& path, std::string* error
 
 double ProbeLengthSeconds(const std::string& path) {
   // The sniffer looks at the first few hundred kilobytes at most.
-  std::vector<uint8_t> head(512 * 1024);
-  {
-    struct Closer {
-      void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return -1.0;
-    head.resize(std::fread(head.data(), 1, head.size(), file.get()));
-  }
+  std::vector<uint8_t> head;
+  if (!ReadFileStart(path, 512 * 1024, &head, nullptr)) return -1.0;
   const ContainerFormat format = SniffFormat(head.data(), head.size());
   if (format == ContainerFormat::kWav || format == ContainerFormat::kAiff) {
     SF_INFO info{};
