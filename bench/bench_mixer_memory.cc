@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/engine/engine.h"
+#include "engine/engine.h"
 #include "engine/decode_fixtures.h"
 #include "mixer_bench_sources.h"
 

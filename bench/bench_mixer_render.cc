@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/decoder.h"
-#include "audio/engine/engine.h"
+#include "engine/decoder.h"
+#include "engine/engine.h"
 #include "engine/decode_fixtures.h"
 #include "mixer_bench_sources.h"
 

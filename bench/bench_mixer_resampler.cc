@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "audio/engine/engine.h"
+#include "engine/engine.h"
 #include "engine/resampler_measures.h"
 #include "mixer_bench_sources.h"
 

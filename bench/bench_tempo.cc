@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/decoder.h"
-#include "audio/engine/tempo.h"
+#include "engine/decoder.h"
+#include "engine/tempo.h"
 #include "engine/decode_fixtures.h"
 #include "library/core/detect_tempo.h"
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "audio/engine/decoder.h"
+#include "engine/decoder.h"
 
 namespace tw::bench {
 

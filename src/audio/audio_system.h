@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "audio/engine/engine.h"
+#include "engine/engine.h"
 
 namespace tw {
 

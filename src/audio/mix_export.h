@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "audio/engine/engine_types.h"
+#include "engine/engine_types.h"
 #include "playlist/playlist_entry.h"
 
 namespace tw {

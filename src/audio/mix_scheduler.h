@@ -9,7 +9,7 @@
 
 #include <QString>
 
-#include "audio/engine/engine.h"
+#include "engine/engine.h"
 #include "audio/mix_host.h"
 #include "playlist/playlist_entry.h"
 

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "audio/engine/decoder.h"
+#include "engine/decoder.h"
 
 namespace tw {
 

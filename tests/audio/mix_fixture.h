@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "audio/engine/engine.h"
+#include "engine/engine.h"
 #include "audio/mix_host.h"
 #include "audio/mix_scheduler.h"
 #include "playlist/beat_grid.h"

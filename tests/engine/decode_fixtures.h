@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/decoder.h"
+#include "engine/decoder.h"
 
 namespace tw::test {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/decoder.h"
+#include "engine/decoder.h"
 #include "engine/decode_fixtures.h"
 
 namespace tw::engine {

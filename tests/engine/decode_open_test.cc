@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "audio/engine/decoder.h"
-#include "audio/engine/engine.h"
-#include "audio/engine/read_frames.h"
+#include "engine/decoder.h"
+#include "engine/engine.h"
+#include "engine/read_frames.h"
 #include "engine/decode_fixtures.h"
 
 namespace tw::engine {

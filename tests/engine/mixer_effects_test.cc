@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "audio/engine/engine.h"
+#include "engine/engine.h"
 #include "engine/mixer_test_sources.h"
 
 namespace tw::engine {

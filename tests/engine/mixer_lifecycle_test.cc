@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/engine/engine.h"
+#include "engine/engine.h"
 #include "engine/mixer_test_sources.h"
 
 namespace tw::engine {

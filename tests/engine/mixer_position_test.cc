@@ -4,7 +4,7 @@
 #include <numbers>
 #include <vector>
 
-#include "audio/engine/engine.h"
+#include "engine/engine.h"
 #include "engine/mixer_test_sources.h"
 #include "engine/resampler_measures.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "audio/engine/decoder.h"
+#include "engine/decoder.h"
 
 namespace tw::engine::testing {
 

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "audio/engine/engine.h"
+#include "engine/engine.h"
 #include "engine/mixer_test_sources.h"
 
 // How cleanly the engine's varispeed plays a sine: shared by the quality tests and the

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "audio/engine/tags.h"
+#include "engine/tags.h"
 #include "engine/decode_fixtures.h"
 
 namespace tw::engine {

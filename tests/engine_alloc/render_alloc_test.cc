@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/engine/engine.h"
+#include "engine/engine.h"
 #include "engine/decode_fixtures.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/engine/decoder.h"
+#include "engine/decoder.h"
 #include "data/databases.h"
 #include "data/ini_file.h"
 #include "data/marker_text.h"

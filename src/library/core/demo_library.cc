@@ -12,7 +12,7 @@
 #include <QPainter>
 #include <QSaveFile>
 
-#include "audio/engine/audio_file_writer.h"
+#include "engine/audio_file_writer.h"
 #include "data/data_paths.h"
 #include "data/databases.h"
 #include "data/ini_file.h"

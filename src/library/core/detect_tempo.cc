@@ -5,8 +5,8 @@
 
 #include <QFile>
 
-#include "audio/engine/decoder.h"
-#include "audio/engine/tempo.h"
+#include "engine/decoder.h"
+#include "engine/tempo.h"
 
 namespace tw::library {
 namespace {
