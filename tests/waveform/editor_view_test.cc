@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "data/marker_text.h"
+
 namespace tw {
 namespace {
 
@@ -195,6 +197,17 @@ TEST(EditorView, PreviewStopsAtTheSelectionEndElseTheViewEnd) {
   view.DragTo(200);
   EXPECT_EQ(view.PreviewEndBytes(), view.Bytes(view.selection_end));
   EXPECT_EQ(view.PlayLinePixel(view.Bytes(view.PixelToTime(150))), 150);
+
+  // Playback moves the cursor, not its pixel; stopping returns it to where it started.
+  view.FollowPlayback(view.Bytes(view.PixelToTime(180)));
+  EXPECT_EQ(view.TimeTexts().cursor, MarkerText(view.PixelToTime(180), 3));
+  view.ReturnCursorAfterPreview();
+  EXPECT_EQ(view.cursor, view.selection_start);
+  view.PressAt(300);
+  view.FollowPlayback(view.Bytes(view.view_end));
+  view.ReturnCursorAfterPreview();
+  EXPECT_EQ(view.cursor, view.PixelToTime(300));
+  EXPECT_EQ(view.cursor_pixel, 300);
 }
 
 }  // namespace

@@ -168,6 +168,10 @@ int EditorView::PlayLinePixel(int64_t play_bytes) const {
   return static_cast<int>(FloorDiv(play_bytes - Bytes(view_start), BytesPerPixel()));
 }
 
+void EditorView::ReturnCursorAfterPreview() {
+  cursor = HasSelection() ? selection_start : PixelToTime(cursor_pixel);
+}
+
 ViewTimeTexts EditorView::TimeTexts() const {
   return {MarkerText(cursor, 3),        MarkerText(selection_start, 3),
           MarkerText(selection_end, 3), MarkerText(selection_length, 3),

@@ -84,6 +84,10 @@ class EditorView {
   // x of the play line for a play position in bytes.
   int64_t PreviewEndBytes() const;
   int PlayLinePixel(int64_t play_bytes) const;
+  // While the preview plays the cursor follows it (the cursor pixel stays); when it stops the
+  // cursor returns to the selection start, or to the time under the cursor pixel.
+  void FollowPlayback(int64_t play_bytes) { cursor = Seconds(play_bytes); }
+  void ReturnCursorAfterPreview();
 
   ViewTimeTexts TimeTexts() const;
 

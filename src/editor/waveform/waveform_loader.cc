@@ -74,6 +74,10 @@ void WaveformLoader::Run() {
     Finish(WaveformLoadReport::State::kFailed, "Cannot decode " + error);
     return;
   }
+  if (cancel_.load(std::memory_order_relaxed)) {
+    Finish(WaveformLoadReport::State::kCancelled, {});
+    return;
+  }
   const engine::AudioFormat format = decoder->Format();
   const int64_t frames = decoder->LengthFrames();
   if (format.sample_rate <= 0 || format.channels <= 0 || frames <= 0) {
