@@ -12,22 +12,16 @@
 #include <thread>
 #include <vector>
 
-#include "engine/engine.h"
 #include "engine/decode_fixtures.h"
+#include "engine/engine.h"
 #include "mixer_bench_sources.h"
+#include "process_status.h"
 
 namespace {
 
-constexpr int64_t kFrames = 44100 * 300;
+using tw::bench::StatusKb;
 
-long StatusKb(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
-  }
-  return -1;
-}
+constexpr int64_t kFrames = 44100 * 300;
 
 void PutLe(std::ofstream& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xff));

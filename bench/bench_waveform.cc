@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,23 +18,17 @@
 #include "editor/waveform/editor_view.h"
 #include "editor/waveform/waveform_loader.h"
 #include "engine/decode_fixtures.h"
+#include "process_status.h"
 
 namespace {
+
+using tw::bench::StatusKb;
 
 using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1200;
 constexpr int kHeight = 200;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-long StatusKb(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
-  }
-  return -1;
-}
 
 // A song with markers in all the usual places, so every colour and label is drawn.
 tw::SongRecord Markers() {

@@ -176,6 +176,14 @@ TEST(EditorView, ASongShorterThanTheCanvasIsShownAtOneFramePerPixel) {
   EXPECT_EQ(view.TimeToPixel(1.0f), kRate);
 }
 
+TEST(EditorView, CanvasTakesTheWindowLessItsControlsAtMost200High) {
+  EXPECT_EQ(CanvasSizeFor(550, 345).width, 350);
+  EXPECT_EQ(CanvasSizeFor(550, 345).height, 150);
+  EXPECT_EQ(CanvasSizeFor(1400, 700).height, 200);
+  EXPECT_EQ(CanvasSizeFor(100, 100).width, 1);
+  EXPECT_EQ(CanvasSizeFor(100, 100).height, 1);
+}
+
 TEST(EditorView, ResizeWidensAViewThatNoLongerHoldsAFramePerPixel) {
   EditorView view = OpenView(60, 500, 150);
   view.selection_start = view.cursor = 30;

@@ -19,6 +19,10 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) 
 
 }  // namespace
 
+CanvasSize CanvasSizeFor(int inner_width, int inner_height) {
+  return {std::max(inner_width - 200, 1), std::clamp(inner_height - 195, 1, 200)};
+}
+
 void EditorView::Open(int64_t song_frames, int sample_rate, int canvas_width, int canvas_height) {
   song_frames_ = std::max<int64_t>(song_frames, 0);
   sample_rate_ = sample_rate > 0 ? sample_rate : 44100;

@@ -14,6 +14,14 @@ struct ViewTimeTexts {
   QString view_begin, view_end, view_length;
 };
 
+// The canvas's size in an editor window of that inner size: the window's width less the
+// controls' column, and its height less the fields above it, at most 200 pixels high.
+struct CanvasSize {
+  int width = 1;
+  int height = 1;
+};
+CanvasSize CanvasSizeFor(int inner_width, int inner_height);
+
 // The waveform view's state and its arithmetic: which stretch of the song the canvas shows,
 // the cursor, the selection and the zoom steps. Times are seconds as 32-bit floats, as the
 // markers are; positions in the audio are 16-bit stereo byte offsets (4 bytes a frame) at the
