@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,6 +88,9 @@ std::string MakeMp3(const tw::test::TempDir& dir, const std::string& name, doubl
 void OpenSong(const std::string& path, int threads) {
   const tw::SongRecord record = Markers();
   const auto start = Clock::now();
+  // CPU time of every thread: on a machine busy with other work it tells what the wall clock
+  // cannot.
+  const std::clock_t cpu_start = std::clock();
   tw::WaveformLoader loader(path, threads);
   tw::EditorView view;
   tw::CanvasRenderer renderer;
@@ -105,14 +109,15 @@ void OpenSong(const std::string& path, int threads) {
   }
   loader.Wait();
   const double decoded = Ms(Clock::now() - start);
+  const double cpu = 1000.0 * static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
   song = loader.Report().samples;
   view.Open(song->Frames(), song->SampleRate(), kWidth, kHeight);
   Redraw(*song, view, record, view.DefaultScale(), &renderer);
   const double complete = Ms(Clock::now() - start);
   std::printf(
       "open with %d decoding thread%s: first picture %6.1f ms, decoded %6.1f ms, complete "
-      "picture %6.1f ms\n",
-      threads, threads > 1 ? "s" : "", first_picture, decoded, complete);
+      "picture %6.1f ms (CPU %6.1f ms)\n",
+      threads, threads > 1 ? "s" : "", first_picture, decoded, complete, cpu);
 }
 
 }  // namespace
