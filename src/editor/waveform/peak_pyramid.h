@@ -12,10 +12,10 @@ namespace tw {
 // Exact stats of every kBaseFrames-frame column of a song, and coarser levels of kFanOut
 // columns each, so that the stats of any stretch cost two short sample scans plus a few
 // columns per level instead of a pass over all its frames: a full-length view of a long song
-// is reduced in a millisecond, and every zoom step of it too.
+// is reduced in a few milliseconds, and every zoom step of it too.
 //
-// Cost: 40 bytes per 256 frames, plus a third for the upper levels: 0.59 MB for a minute of
-// 44.1 kHz audio, 3.5 MB for 6 minutes, 12 MB for 20 (the samples themselves take 10.6 MB
+// Cost: 40 bytes per 256 frames, plus a third for the upper levels: 0.55 MB for a minute of
+// 44.1 kHz audio, 3.3 MB for 6 minutes, 11 MB for 20 (the samples themselves take 10.6 MB
 // a minute).
 class PeakPyramid {
  public:

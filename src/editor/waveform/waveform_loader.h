@@ -27,7 +27,8 @@ struct WaveformLoadReport {
 
 // Decodes a song into SongSamples on a worker thread, chunk by chunk in order, so the window
 // can draw what is in while the rest decodes. A compressed song is decoded by two threads
-// taking chunks in turn (on two cores, 6 minutes of MP3 take about half as long).
+// taking chunks in turn: the work is the same as with one (each thread seeks to its chunks),
+// so two idle cores finish it in about half the time.
 //
 // Threads: construct, Report, Cancel and Wait from one owner thread (the main thread); the
 // workers touch only the samples and the report (under its mutex). Destruction cancels and
