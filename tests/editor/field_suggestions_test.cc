@@ -6,6 +6,7 @@
 
 #include "data/databases.h"
 #include "data/song_statements.h"
+#include "support/print_qstring.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_root.h"
 

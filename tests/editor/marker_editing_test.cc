@@ -6,6 +6,7 @@
 
 #include "data/song_statements.h"
 #include "editor/core/tempo_derivation.h"
+#include "support/print_qstring.h"
 #include "support/scripted_dialogs.h"
 
 namespace tw::editor {

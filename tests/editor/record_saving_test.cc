@@ -8,6 +8,7 @@
 #include "data/schema.h"
 #include "data/song_statements.h"
 #include "editor/core/editor_song.h"
+#include "support/print_qstring.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_root.h"
 

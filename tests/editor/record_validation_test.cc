@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "data/marker_text.h"
+#include "support/print_qstring.h"
 #include "support/scripted_dialogs.h"
 
 namespace tw::editor {

@@ -9,6 +9,7 @@
 #include "data/song_statements.h"
 #include "library/core/demo_song.h"
 #include "support/cli_run.h"
+#include "support/print_qstring.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_root.h"
 
