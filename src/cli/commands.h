@@ -11,6 +11,7 @@ int RunDetectTempo(const QStringList& args);
 int RunDemo(const QStringList& args);
 int RunGenerate(const QStringList& args);
 int RunRender(const QStringList& args);
+int RunValidate(const QStringList& args);
 
 }  // namespace tw::cli
 

@@ -22,6 +22,7 @@ constexpr Command kCommands[] = {
     {"generate", "generate [--root DIR] [--seed N]", tw::cli::RunGenerate},
     {"render", "render [--root DIR] (--playlist FILE.mix | --random [--seed N]) --out FILE",
      tw::cli::RunRender},
+    {"validate", "validate [--root DIR] [ID...]", tw::cli::RunValidate},
 };
 
 int Usage() {

@@ -1,27 +1,13 @@
 #include "data/marker_text.h"
 
-#include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include <QList>
 
 namespace tw {
 namespace {
-
-// Reads the longest prefix of `text` that forms a decimal number, as strtod does; an empty or
-// non-numeric text reads as 0.
-double LeadingNumber(QStringView text) {
-  const std::string latin = text.toLatin1().toStdString();
-  const char* begin = latin.c_str();
-  // strtod would also accept "inf", "nan" and hexadecimal forms; a marker never holds them.
-  size_t i = 0;
-  if (i < latin.size() && (latin[i] == '+' || latin[i] == '-')) ++i;
-  if (i >= latin.size() || !(std::isdigit(static_cast<unsigned char>(latin[i])) || latin[i] == '.'))
-    return 0.0;
-  return std::strtod(begin, nullptr);
-}
 
 QString StripTrailingZeros(QString text) {
   if (text.contains('.')) {
@@ -32,6 +18,20 @@ QString StripTrailingZeros(QString text) {
 }
 
 }  // namespace
+
+double LeadingNumber(QStringView text) {
+  const std::string latin = text.trimmed().toLatin1().toStdString();
+  const char* first = latin.data();
+  const char* last = first + latin.size();
+  double sign = 1.0;
+  if (first != last && (*first == '+' || *first == '-')) sign = *first++ == '-' ? -1.0 : 1.0;
+  // from_chars, unlike strtod, ignores the C library's locale (which a Qt program sets to the
+  // user's) and, in fixed format, reads no exponent, hexadecimal, "inf" or "nan".
+  double value = 0.0;
+  const std::from_chars_result read = std::from_chars(first, last, value, std::chars_format::fixed);
+  if (read.ec != std::errc() || !std::isfinite(value)) return 0.0;
+  return sign * value;
+}
 
 QString MarkerText(float seconds, int decimals) {
   if (!std::isfinite(seconds)) seconds = 0.0f;

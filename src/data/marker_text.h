@@ -17,6 +17,11 @@ QString MarkerText(float seconds, int decimals);
 // The one reading rule: "01:23.4499", "01.23.4499", "83.4499", " 02:08 " and "" (= 0, unset).
 float MarkerSeconds(QStringView text);
 
+// The number a text begins with, read as far as it forms a decimal number ("12.5x" is 12.5);
+// blanks around it are ignored, and a text that does not begin with one, or a number too
+// large for a double, reads as 0. "." is the decimal point whatever the locale.
+double LeadingNumber(QStringView text);
+
 // A section's beats as stored: entries ended by LF, CR, or the two-character sequences "\n"
 // and "\r"; empty lines are not entries.
 std::vector<float> ParseBeatList(QStringView text);

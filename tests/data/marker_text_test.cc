@@ -1,6 +1,9 @@
 #include "data/marker_text.h"
 
+#include <clocale>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +68,23 @@ TEST(MarkerText, LongAndNegativeTimesSurviveWriteAndRead) {
     const float back = MarkerSeconds(MarkerText(seconds, 4));
     EXPECT_NEAR(back, seconds, 0.0002) << seconds;
   }
+}
+
+TEST(LeadingNumber, ReadsADecimalPrefixWhateverTheLocale) {
+  // A Qt program runs with the user's number locale; a comma locale must not cut "12.5" at
+  // the ".". The test sets one when the machine has it.
+  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+  const bool comma_locale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  const std::pair<const char*, double> cases[] = {
+      {"12.5x", 12.5}, {" 7 ", 7}, {"-2.5", -2.5}, {"+.5", 0.5}, {"01:23", 1},
+      {"abc", 0},      {"", 0},    {"0x10", 0},    {"1e5", 1},   {"inf", 0},
+  };
+  for (const auto& [text, value] : cases) {
+    EXPECT_EQ(LeadingNumber(QString::fromLatin1(text)), value) << text;
+  }
+  EXPECT_FLOAT_EQ(MarkerSeconds(QStringLiteral("01:23.4499")), 83.4499f);
+  std::setlocale(LC_NUMERIC, previous.c_str());
+  if (!comma_locale) GTEST_SKIP() << "no de_DE.UTF-8 locale here";
 }
 
 TEST(BeatList, AcceptsEveryLineBreak) {

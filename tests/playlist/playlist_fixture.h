@@ -15,13 +15,9 @@
 #include "data/settings_catalogue.h"
 #include "data/song_statements.h"
 #include "playlist/playlist_services.h"
+#include "support/print_qstring.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_root.h"
-
-// Failure messages show texts as texts.
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
 
 namespace tw::testing {
 
