@@ -165,7 +165,11 @@ class Engine : private RenderHost {
   Sync SetEndSync(Channel stream, SyncMode mode, SyncFn fn, int64_t user, void* context = nullptr);
   bool RemoveSync(Sync sync);
 
-  // Effects, in the order added; on streams and mixers. Any.
+  // Effects, in the order added; on streams and mixers. Any. A volume ramp runs in the
+  // channel's own time: a stream's ramp counts the source frames it plays (seconds at its own
+  // sample rate, whatever rate it plays at, loops and jumps included) from the frame of the sync
+  // that sets it, and reaches its target exactly at the source frame where its duration ends; a
+  // mixer's counts output frames.
   Effect AddVolumeEffect(Channel channel, const VolumeRamp& ramp);
   bool SetVolumeEffect(Effect effect, const VolumeRamp& ramp);
   Effect AddHighPass(Channel channel, const HighPassParams& params = {});
