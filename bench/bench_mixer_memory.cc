@@ -2,6 +2,11 @@
 // folder, opened through the engine's file-stream API and played on a mixer that the null output
 // pulls in real time. Streams hold their whole file in memory (the mixing thread never reads the
 // disk), so each costs about its file's size.
+//
+// Then a long render as an export makes it: a decoding mixer pulled as fast as it goes, each
+// song opened and added by a sync of the one before, on the rendering thread. Its resident memory
+// must stay that of the few songs that sound, not grow with every song played.
+#include <malloc.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -53,6 +58,64 @@ bool WriteWav(const std::string& path, int64_t frames) {
     }
   }
   return static_cast<bool>(out);
+}
+
+// A render of `songs` songs of one file, each entering `next_at` frames after the one before.
+struct LongRender {
+  tw::engine::Channel mixer;
+  std::string path;
+  int64_t next_at = 0;
+  int songs = 0;
+  int created = 0;
+  long max_rss = 0;
+  std::string error;
+};
+
+void StartNextSong(const tw::engine::SyncEvent& e) {
+  using namespace tw::engine;
+  auto* run = static_cast<LongRender*>(e.context);
+  run->max_rss = std::max(run->max_rss, StatusKb("VmRSS"));
+  if (run->created == run->songs || !run->error.empty()) return;
+  const Channel song = e.engine->CreateStream(run->path, StreamKind::kDecode, &run->error);
+  if (!song || !e.engine->AddSource(run->mixer, song) ||
+      !e.engine->SetPositionSync(song, Frames(run->next_at), SyncMode::kOnce, &StartNextSong, 0,
+                                 run)) {
+    if (run->error.empty()) run->error = "song " + std::to_string(run->created + 1) + " failed";
+    return;
+  }
+  ++run->created;
+}
+
+// Renders 1000 songs of 6 s, 5 s apart; returns false when the render stopped early.
+bool MeasureLongRender(const std::string& wav) {
+  using namespace tw::engine;
+  constexpr int kSongs = 1000;
+  constexpr int64_t kSongFrames = 44100 * 6;
+  const long file_kb = static_cast<long>(std::filesystem::file_size(wav) / 1024);
+  Engine engine;
+  LongRender run;
+  run.mixer = engine.CreateMixer(MixerKind::kDecoding);
+  run.path = wav;
+  run.next_at = 44100 * 5;
+  run.songs = kSongs;
+  // The first part's freed buffers would otherwise stay in the heap and hide what the songs take.
+  malloc_trim(0);
+  const long start_rss = StatusKb("VmRSS");
+  const auto start = std::chrono::steady_clock::now();
+  StartNextSong(SyncEvent{&engine, {}, {}, 0, &run});
+  std::vector<float> block(4096 * 2);
+  const int64_t total = kSongs * run.next_at + kSongFrames;
+  for (int64_t done = 0; done < total; done += 4096)
+    engine.RenderDecoding(run.mixer, block.data(), 4096);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf(
+      "long render: %d of %d songs (%ld kB file each) rendered, %.0f s of mix in %.1f s; VmRSS "
+      "%ld kB at the start, at most %ld kB (%+ld kB) during the render%s%s\n",
+      run.created, kSongs, file_kb, static_cast<double>(total) / 44100.0, seconds, start_rss,
+      run.max_rss, run.max_rss - start_rss,
+      run.error.empty() ? "" : "; stopped: ", run.error.c_str());
+  return run.created == kSongs;
 }
 
 }  // namespace
@@ -109,5 +172,11 @@ int main() {
       "%ld kB; VmHWM %ld kB while both play (%+ld kB over the start)\n",
       before, started_rss, mp3_kb, mp3_rss - started_rss, wav_kb, wav_rss - mp3_rss, during,
       during - before);
-  return 0;
+
+  const std::string song = dir.File("short.wav");
+  if (!WriteWav(song, 44100 * 6)) {
+    std::fprintf(stderr, "bench_mixer_memory: the long render's song cannot be written\n");
+    return 1;
+  }
+  return MeasureLongRender(song) ? 0 : 1;
 }

@@ -11,9 +11,9 @@ EffectChain::Slot* EffectChain::Append(uint64_t id, Kind kind) {
   return &slot;
 }
 
-bool EffectChain::AddVolume(uint64_t id, const VolumeRamp& ramp) {
+bool EffectChain::AddVolume(uint64_t id, const VolumeRamp& ramp, const RampClock& clock) {
   Slot* slot = Append(id, Kind::kVolume);
-  if (slot) slot->volume.Set(ramp);
+  if (slot) slot->volume.Set(ramp, clock);
   return slot != nullptr;
 }
 
@@ -29,10 +29,10 @@ bool EffectChain::AddDynamicAmp(uint64_t id, const DynamicAmpParams& params) {
   return slot != nullptr;
 }
 
-bool EffectChain::SetVolume(uint64_t id, const VolumeRamp& ramp) {
+bool EffectChain::SetVolume(uint64_t id, const VolumeRamp& ramp, const RampClock& clock) {
   for (int i = 0; i < count_; ++i) {
     if (slots_[i].id == id && slots_[i].kind == Kind::kVolume) {
-      slots_[i].volume.Set(ramp);
+      slots_[i].volume.Set(ramp, clock);
       return true;
     }
   }
@@ -49,12 +49,12 @@ bool EffectChain::Remove(uint64_t id) {
   return false;
 }
 
-void EffectChain::Process(float* stereo, int64_t frames) {
+void EffectChain::Process(float* stereo, int64_t frames, int64_t ticks_per_frame) {
   for (int i = 0; i < count_; ++i) {
     Slot& slot = slots_[i];
     switch (slot.kind) {
       case Kind::kVolume:
-        slot.volume.Process(stereo, frames);
+        slot.volume.Process(stereo, frames, ticks_per_frame);
         break;
       case Kind::kHighPass:
         slot.high_pass.Process(stereo, frames);

@@ -17,17 +17,19 @@ class EffectChain {
   static constexpr int kCapacity = 32;
   enum class Kind { kVolume, kHighPass, kDynamicAmp };
 
-  // False when the chain is full.
-  bool AddVolume(uint64_t id, const VolumeRamp& ramp);
+  // False when the chain is full. A volume ramp runs in the channel's own clock, which stands
+  // as `clock` says at this moment.
+  bool AddVolume(uint64_t id, const VolumeRamp& ramp, const RampClock& clock);
   bool AddHighPass(uint64_t id, const HighPassParams& params);
   bool AddDynamicAmp(uint64_t id, const DynamicAmpParams& params);
   // False when `id` is not a volume effect of this chain.
-  bool SetVolume(uint64_t id, const VolumeRamp& ramp);
+  bool SetVolume(uint64_t id, const VolumeRamp& ramp, const RampClock& clock);
   bool Remove(uint64_t id);
   void Clear() { count_ = 0; }
   int Count() const { return count_; }
 
-  void Process(float* stereo, int64_t frames);
+  // `ticks_per_frame`: how far the channel's own clock moved per output frame in this block.
+  void Process(float* stereo, int64_t frames, int64_t ticks_per_frame);
 
  private:
   struct Slot {

@@ -402,6 +402,10 @@ int64_t Engine::RenderDecoding(Channel mixer_handle, float* out, int64_t frames)
     auto it = encoders_.find(mixer_handle.value);
     if (it != encoders_.end()) it->second->Push(out, played);
   }
+  // A render's syncs free the songs that ended and open the next ones on this thread, and while
+  // it pulls block after block no other thread finds the domain free to collect them: without
+  // this a long render would hold every song it played, up to the table's capacity.
+  CollectGarbage();
   return played;
 }
 

@@ -61,7 +61,8 @@ enum class OutputChoice {
 // mixer being rendered, which happens during an export, when nothing plays), that block is
 // silence and counted in OutputUnderruns(); it never waits. Rendering allocates nothing and does
 // no file I/O: decoders hold their files in memory, freed objects are deleted later by a
-// non-mixing thread, encoders write on their own thread.
+// non-mixing thread (a decoding render's caller deletes them itself once it has left the
+// domain), encoders write on their own thread.
 //
 // Why: a sync must change state at its own frame, so calls on the mixing thread cannot be
 // deferred; calls from elsewhere must never make the mixing thread wait, so they cannot share a
@@ -143,7 +144,8 @@ class Engine : private RenderHost {
   bool RemoveSource(Channel mixer, Channel stream);
   // Renders the next `frames` of a decoding mixer into `out` (interleaved stereo floats) as fast
   // as possible and feeds its encoder; returns the frames the mixer played (0 once stopped).
-  // Not in a sync (syncs run inside it).
+  // Then, holding nothing, deletes what was freed (streams that ended or were removed), so a
+  // render of any length keeps only the songs that sound. Not in a sync (syncs run inside it).
   int64_t RenderDecoding(Channel mixer, float* out, int64_t frames);
   // Reads a kDecode stream that is not a mixer source at its own rate, without syncs; returns
   // the frames read (0 for a stream a mixer has taken or is about to take). Changes posted for
@@ -163,7 +165,11 @@ class Engine : private RenderHost {
   Sync SetEndSync(Channel stream, SyncMode mode, SyncFn fn, int64_t user, void* context = nullptr);
   bool RemoveSync(Sync sync);
 
-  // Effects, in the order added; on streams and mixers. Any.
+  // Effects, in the order added; on streams and mixers. Any. A volume ramp runs in the
+  // channel's own time: a stream's ramp counts the source frames it plays (seconds at its own
+  // sample rate, whatever rate it plays at, loops and jumps included) from the frame of the sync
+  // that sets it, and reaches its target exactly at the source frame where its duration ends; a
+  // mixer's counts output frames.
   Effect AddVolumeEffect(Channel channel, const VolumeRamp& ramp);
   bool SetVolumeEffect(Effect effect, const VolumeRamp& ramp);
   Effect AddHighPass(Channel channel, const HighPassParams& params = {});
@@ -195,7 +201,7 @@ class Engine : private RenderHost {
 
   // Deletes freed objects, unless a block is being rendered right now (then the next call
   // does). Any thread; nothing happens inside a sync. Called by the engine's own creating and
-  // freeing calls as well.
+  // freeing calls and by RenderDecoding as well.
   void CollectGarbage();
 
  private:

@@ -28,6 +28,12 @@ Mixer* TransportOf(ChannelObject* object) {
   return nullptr;
 }
 
+// A stream's ramps run in its own frames, a mixer's in output frames.
+RampClock ClockOf(ChannelObject* object) {
+  if (Stream* stream = AsStream(object)) return stream->Clock();
+  return RampClock{};
+}
+
 bool ValidVolume(float v) { return std::isfinite(v) && v >= 0.0f; }
 
 bool Valid(ChannelObject* object, const Command& c) {
@@ -149,10 +155,10 @@ bool Engine::Apply(const Command& c) {
       ok = AsStream(object)->syncs.Remove(c.id);
       break;
     case Op::kAddVolumeEffect:
-      ok = object->effects.AddVolume(c.id, c.ramp);
+      ok = object->effects.AddVolume(c.id, c.ramp, ClockOf(object));
       break;
     case Op::kSetVolumeEffect:
-      ok = object->effects.SetVolume(c.id, c.ramp);
+      ok = object->effects.SetVolume(c.id, c.ramp, ClockOf(object));
       break;
     case Op::kAddHighPass:
       ok = object->effects.AddHighPass(c.id, c.high_pass);

@@ -56,8 +56,8 @@ using SyncFn = void (*)(const SyncEvent& event);
 
 struct VolumeRamp {
   float target = 1.0f;
-  float start = -1.0f;  // below 0: the level the effect has at that moment (1 for a new one)
-  double seconds = 0.0;
+  float start = -1.0f;   // below 0: the level the effect has at that moment (1 for a new one)
+  double seconds = 0.0;  // in the channel's own time (see Engine::AddVolumeEffect)
 };
 
 struct HighPassParams {

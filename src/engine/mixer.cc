@@ -71,11 +71,11 @@ int64_t Mixer::Render(RenderHost& host, float* out, int64_t frames) {
       Stream* s = sources_[i];
       if (!s || s->Ended()) continue;
       s->Render(scratch_.data(), chunk);
-      s->effects.Process(scratch_.data(), chunk);
+      s->effects.Process(scratch_.data(), chunk, s->ClockTicksPerFrame());
       const float v = s->volume;
       for (int64_t k = 0; k < 2 * chunk; ++k) dst[k] += scratch_[k] * v;
     }
-    effects.Process(dst, chunk);
+    effects.Process(dst, chunk, RampClock::kTicksPerFrame);
     if (volume != 1.0f) {
       for (int64_t k = 0; k < 2 * chunk; ++k) dst[k] *= volume;
     }

@@ -33,9 +33,15 @@ Stream::Stream(std::unique_ptr<Decoder> decoder, StreamKind kind)
 
 Stream::~Stream() = default;
 
+RampClock Stream::Clock() const {
+  const int64_t origin = sync_frame_ >= 0 ? std::min(sync_frame_, frame_) : frame_;
+  return RampClock{sample_rate_, (frame_ - origin) * kDen + fraction_};
+}
+
 void Stream::SetPosition(int64_t frame) {
   frame_ = std::clamp<int64_t>(frame, 0, length_);
   fraction_ = 0;
+  sync_frame_ = -1;
   scan_from_ = frame_;
   end_fired = false;
   ++seeks_;
@@ -70,7 +76,9 @@ void Stream::DispatchDue(Engine* engine) {
     after_frame = entry.frame;
     after_order = entry.order;
     if (entry.mode == SyncMode::kOnce) syncs.Remove(entry.id);
+    sync_frame_ = entry.frame;
     entry.fn(SyncEvent{engine, handle, Sync{handle, entry.id}, entry.user, entry.context});
+    sync_frame_ = -1;
     if (dead || seeks_ != seeks) return;
   }
   scan_from_ = at + 1;
@@ -81,7 +89,9 @@ void Stream::DispatchDue(Engine* engine) {
     const SyncList::Entry entry = *due;
     after = entry.order;
     if (entry.mode == SyncMode::kOnce) syncs.Remove(entry.id);
+    sync_frame_ = length_;
     entry.fn(SyncEvent{engine, handle, Sync{handle, entry.id}, entry.user, entry.context});
+    sync_frame_ = -1;
     if (dead || seeks_ != seeks) return;
   }
 }

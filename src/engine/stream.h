@@ -30,6 +30,12 @@ class Stream : public ChannelObject {
   int64_t PositionFrames() const { return frame_; }
   bool Ended() const { return frame_ >= length_; }
 
+  // Where the stream's own clock stands for a ramp set now: inside one of its syncs, past that
+  // sync's frame; elsewhere, past the frame it is on.
+  RampClock Clock() const;
+  // How far the stream's own clock moves per output frame at its playback rate.
+  int64_t ClockTicksPerFrame() const { return step_; }
+
   // Clamped to [0, length]. Syncs at exactly the new position fire when it is rendered.
   void SetPosition(int64_t frame);
   // False for a rate that is not a positive finite number of Hz up to kMaxRate.
@@ -73,7 +79,8 @@ class Stream : public ChannelObject {
   int64_t step_ = 0;      // per output frame, same unit
   double rate_ = 44100.0;
 
-  int64_t scan_from_ = 0;  // syncs at frames below this have been passed
+  int64_t scan_from_ = 0;    // syncs at frames below this have been passed
+  int64_t sync_frame_ = -1;  // the frame of the sync running now, until it moves the stream
   uint64_t seeks_ = 0;
 
   std::vector<float> buffer_;  // decoded stereo frames [buffer_start_, buffer_start_ + count)

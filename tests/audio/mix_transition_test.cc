@@ -285,12 +285,15 @@ TEST(MixTransition, FadesRunOverTheSections) {
   const std::vector<float> mix = RenderPair(rig, p);
   const double full = 16000.0 / 32768.0 / std::sqrt(2.0);
   const double s = p.ea.breakstart;
-  // Each ramp lasts its own section's length in the song's seconds.
+  // Each ramp lasts its own section's length in the song's seconds. B plays slower than its
+  // own speed (42000 Hz), so its fade-in takes longer in mix seconds than its intro's length:
+  // it spans the whole overlap, as the intro does.
   const double intro = p.eb.introend - p.eb.introstart;
-  EXPECT_NEAR(Rms(mix, 0, s + 0.9, s + 1.1) / full, 1.0 - 1.0 / 16, 0.02);
-  EXPECT_NEAR(Rms(mix, 0, s + 11.9, s + 12.1) / full, 0.25, 0.02);
-  EXPECT_NEAR(Rms(mix, 1, s + 0.9, s + 1.1) / full, 1.0 / intro, 0.02);
-  EXPECT_NEAR(Rms(mix, 1, s + 11.9, s + 12.1) / full, 12.0 / intro, 0.02);
+  const double b_speed = static_cast<double>(p.eb.frequency) / kRate;
+  EXPECT_NEAR(Rms(mix, 0, s + 0.9, s + 1.1) / full, 1.0 - 1.0 / 16, 0.01);
+  EXPECT_NEAR(Rms(mix, 0, s + 11.9, s + 12.1) / full, 0.25, 0.01);
+  EXPECT_NEAR(Rms(mix, 1, s + 0.9, s + 1.1) / full, 1.0 * b_speed / intro, 0.01);
+  EXPECT_NEAR(Rms(mix, 1, s + 11.9, s + 12.1) / full, 12.0 * b_speed / intro, 0.01);
 }
 
 TEST(MixTransition, LastSongEndsTheMix) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -58,6 +59,99 @@ TEST(VolumeEffects, StackedRampsMultiply) {
   rig.engine.SetVolume(rig.mixer, 0.5f);
   out = rig.Render(10);
   EXPECT_FLOAT_EQ(out[0], 0.25f);
+}
+
+// What the syncs of a fade run share: the fade to start, a rate to change to on the way, and
+// the output frames at which the source reaches the fade's middle and its last frame.
+struct FadeRun {
+  Channel mixer;
+  VolumeRamp ramp;
+  double retune = 0.0;
+  int64_t middle = -1;
+  int64_t end = -1;
+};
+
+void StartFade(const SyncEvent& e) {
+  e.engine->AddVolumeEffect(e.channel, static_cast<FadeRun*>(e.context)->ramp);
+}
+
+void RetuneFade(const SyncEvent& e) {
+  e.engine->SetRate(e.channel, static_cast<FadeRun*>(e.context)->retune);
+}
+
+void JumpBack(const SyncEvent& e) { e.engine->SetPosition(e.channel, Frames(e.user)); }
+
+void MarkFade(const SyncEvent& e) {
+  auto* run = static_cast<FadeRun*>(e.context);
+  (e.user ? run->end : run->middle) = e.engine->Position(run->mixer).value;
+}
+
+// A fade spans its duration in the song's own frames, whatever the rate it plays at (the tempo
+// lock changes it on every beat): a break fade is silent exactly where the break ends, an intro
+// fade is whole exactly where the intro ends. A loop's repeats count, as they do in a section's
+// length.
+TEST(VolumeEffects, AFadeSpansItsDurationInTheSourcesOwnFrames) {
+  struct Case {
+    int source_rate;
+    double rate;
+    double retune;      // from a third of the fade on, when not 0
+    bool loop = false;  // an eighth of the fade is played twice
+  };
+  constexpr int64_t kStart = 10007;
+  constexpr double kSeconds = 0.5;
+  constexpr float kValue = 0.5f;
+  for (const Case& c :
+       {Case{44100, 42000, 0}, Case{44100, 44100, 0}, Case{44100, 46288, 0}, Case{48000, 48000, 0},
+        Case{48000, 50000, 0}, Case{44100, 42000, 46288}, Case{44100, 46288, 0, true}}) {
+    for (const bool fade_in : {false, true}) {
+      SCOPED_TRACE(::testing::Message()
+                   << c.source_rate << " Hz played at " << c.rate << " Hz"
+                   << (c.retune ? " then retuned" : "") << (c.loop ? " with a loop" : "")
+                   << (fade_in ? ", fading in" : ", fading out"));
+      const int64_t length = std::llround(kSeconds * c.source_rate);
+      Rig rig;
+      FadeRun run;
+      run.mixer = rig.mixer;
+      run.ramp = fade_in ? VolumeRamp{1.0f, 0.0f, kSeconds} : VolumeRamp{0.0f, 1.0f, kSeconds};
+      run.retune = c.retune;
+      const Channel s = rig.Add(testing::MakeSource(
+          3 * c.source_rate, [=](int64_t) { return kValue; }, c.source_rate));
+      rig.engine.SetRate(s, c.rate);
+      rig.engine.SetPositionSync(s, Frames(kStart), SyncMode::kOnce, &StartFade, 0, &run);
+      if (c.retune) {
+        rig.engine.SetPositionSync(s, Frames(kStart + length / 3), SyncMode::kOnce, &RetuneFade, 0,
+                                   &run);
+      }
+      const int64_t repeated = c.loop ? length / 8 : 0;
+      if (c.loop) {
+        rig.engine.SetPositionSync(s, Frames(kStart + length / 4), SyncMode::kOnce, &JumpBack,
+                                   kStart + length / 4 - repeated);
+      }
+      rig.engine.SetPositionSync(s, Frames(kStart + length / 2 - repeated), SyncMode::kOnce,
+                                 &MarkFade, 0, &run);
+      rig.engine.SetPositionSync(s, Frames(kStart + length - repeated), SyncMode::kOnce, &MarkFade,
+                                 1, &run);
+      const std::vector<float> out = rig.Render(44100);
+      ASSERT_GT(run.middle, 0);
+      ASSERT_GT(run.end, run.middle);
+
+      // Halfway through in source frames, the level is half (within the source frame or so
+      // that one output frame moves it; a jump may count one more).
+      const double step = std::max(c.rate, c.retune) / 44100.0;
+      const int jumps = c.loop ? 1 : 0;
+      EXPECT_NEAR(out[2 * run.middle] / kValue, 0.5, ((1 + jumps) * step + 0.01) / length);
+      if (fade_in) {
+        for (int64_t i = run.end; i < run.end + 1000; ++i) {
+          ASSERT_NEAR(out[2 * i], kValue, 1e-6) << "frame " << i;
+        }
+      } else {
+        EXPECT_GT(out[2 * (run.end - 1 - jumps)], 0.0f);
+        for (int64_t i = run.end; i < run.end + 1000; ++i) {
+          ASSERT_EQ(out[2 * i], 0.0f) << "frame " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(HighPass, CutsLowsPassesHighsAndCanBeRemoved) {

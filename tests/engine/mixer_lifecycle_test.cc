@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/decode_fixtures.h"
 #include "engine/engine.h"
 #include "engine/mixer_test_sources.h"
 
@@ -234,6 +237,77 @@ TEST(Output, ABlockIsLostOnlyWhileTheEngineIsHeldNotWhileFreedObjectsAreDeleted)
   std::array<float, 512> out;
   engine.Exclusive([&] { std::thread([&] { engine.PullOutput(out.data(), 256); }).join(); });
   EXPECT_EQ(engine.OutputUnderruns(), 1);
+}
+
+// A song's decoder that counts how many are alive: each holds its whole file, so the count is
+// the memory a long render keeps.
+class CountedDecoder : public Decoder {
+ public:
+  explicit CountedDecoder(std::unique_ptr<Decoder> file) : file_(std::move(file)) { ++live; }
+  ~CountedDecoder() override { --live; }
+  AudioFormat Format() const override { return file_->Format(); }
+  int64_t LengthFrames() const override { return file_->LengthFrames(); }
+  int64_t Read(float* out, int64_t frames) override { return file_->Read(out, frames); }
+  bool Seek(int64_t frame) override { return file_->Seek(frame); }
+  int64_t Position() const override { return file_->Position(); }
+
+  static inline std::atomic<int> live{0};
+
+ private:
+  std::unique_ptr<Decoder> file_;
+};
+
+// A render of many songs, each opened and added by a sync of the one before, on the rendering
+// thread (as an export prepares its next songs).
+struct LongRender {
+  Channel mixer;
+  std::string path;
+  int songs = 0;
+  int created = 0;
+  int max_live = 0;
+  std::string error;
+};
+
+constexpr int64_t kSongFrames = 2000;
+constexpr int64_t kNextSongAt = 1500;
+
+void StartNextSong(const SyncEvent& e) {
+  auto* run = static_cast<LongRender*>(e.context);
+  if (run->created == run->songs || !run->error.empty()) return;
+  std::unique_ptr<Decoder> file = OpenDecoder(run->path, &run->error);
+  if (!file) return;
+  const Channel song = e.engine->CreateStream(std::make_unique<CountedDecoder>(std::move(file)),
+                                              StreamKind::kDecode);
+  if (!song || !e.engine->AddSource(run->mixer, song) ||
+      !e.engine->SetPositionSync(song, Frames(kNextSongAt), SyncMode::kOnce, &StartNextSong, 0,
+                                 run)) {
+    run->error = "song " + std::to_string(run->created + 1) + " cannot be played";
+    return;
+  }
+  ++run->created;
+  run->max_live = std::max(run->max_live, CountedDecoder::live.load());
+}
+
+TEST(Lifecycle, ARenderOfThousandsOfSongsKeepsOnlyTheSongsThatSound) {
+  test::TempDir dir;
+  LongRender run;
+  run.path = dir.File("song.wav");
+  ASSERT_TRUE(test::WriteWav(run.path, test::MakeChirpAndNoise(kSongFrames), 2));
+  run.songs = 2 * ChannelTable::kCapacity + 100;
+  Engine engine;
+  run.mixer = engine.CreateMixer(MixerKind::kDecoding);
+  StartNextSong(SyncEvent{&engine, {}, {}, 0, &run});
+  std::vector<float> block(2 * 1024);
+  for (int64_t done = 0; done < run.songs * kNextSongAt + kSongFrames;) {
+    ASSERT_EQ(engine.RenderDecoding(run.mixer, block.data(), 1024), 1024);
+    done += 1024;
+  }
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.created, run.songs);
+  // Two songs overlap; a block may end one more before the songs it freed are deleted.
+  EXPECT_LE(run.max_live, 4);
+  engine.Free(run.mixer);
+  EXPECT_EQ(CountedDecoder::live.load(), 0);
 }
 
 TEST(Output, EnvironmentSelectsTheNullDevice) {
