@@ -1,8 +1,8 @@
 #include "data/marker_text.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include <QList>
@@ -10,17 +10,27 @@
 namespace tw {
 namespace {
 
-// Reads the longest prefix of `text` that forms a decimal number, as strtod does; an empty or
-// non-numeric text reads as 0.
+// Reads the longest prefix of `text` that forms a decimal number (digits with at most one
+// "."); an empty or non-numeric text reads as 0. std::from_chars, unlike strtod, ignores the
+// C library's locale, which a Qt program sets to the user's: under a comma-decimal locale
+// strtod would stop at the "." of every stored time. Exponents, "inf", "nan" and hexadecimal
+// forms are no part of a marker and end the number like any other character.
 double LeadingNumber(QStringView text) {
   const std::string latin = text.toLatin1().toStdString();
-  const char* begin = latin.c_str();
-  // strtod would also accept "inf", "nan" and hexadecimal forms; a marker never holds them.
-  size_t i = 0;
-  if (i < latin.size() && (latin[i] == '+' || latin[i] == '-')) ++i;
-  if (i >= latin.size() || !(std::isdigit(static_cast<unsigned char>(latin[i])) || latin[i] == '.'))
+  const char* begin = latin.data();
+  const char* end = begin + latin.size();
+  double sign = 1.0;
+  if (begin != end && (*begin == '+' || *begin == '-')) {
+    if (*begin == '-') sign = -1.0;
+    ++begin;
+  }
+  if (begin == end || !(std::isdigit(static_cast<unsigned char>(*begin)) || *begin == '.')) {
     return 0.0;
-  return std::strtod(begin, nullptr);
+  }
+  double value = 0.0;
+  const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::fixed);
+  if (error != std::errc() || stop == begin) return 0.0;  // too long to be a number, or "."
+  return sign * value;
 }
 
 QString StripTrailingZeros(QString text) {
@@ -34,7 +44,7 @@ QString StripTrailingZeros(QString text) {
 }  // namespace
 
 QString MarkerText(float seconds, int decimals) {
-  if (!std::isfinite(seconds)) seconds = 0.0f;
+  if (!std::isfinite(seconds) || std::fabs(seconds) > kMaxMarkerSeconds) seconds = 0.0f;
   if (seconds < 0.0f) return "-" + MarkerText(-seconds, decimals);
 
   const double x = seconds;
@@ -74,7 +84,11 @@ float MarkerSeconds(QStringView input) {
     seconds_part.replace(':', '.');
     value = LeadingNumber(QStringView(text).left(split)) * 60.0 + LeadingNumber(seconds_part);
   }
-  return static_cast<float>(sign * value);
+  value *= sign;
+  // A time no audio file reaches (or one a float cannot hold) is no marker: unset, as for any
+  // other text that is not one.
+  if (!std::isfinite(value) || std::fabs(value) > kMaxMarkerSeconds) return 0.0f;
+  return static_cast<float>(value);
 }
 
 namespace {

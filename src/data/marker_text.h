@@ -8,6 +8,10 @@
 
 namespace tw {
 
+// The longest time a marker may hold, far beyond any song (about 115 days): a text beyond it
+// reads as unset, so every marker fits the frame and byte arithmetic downstream.
+inline constexpr double kMaxMarkerSeconds = 1e7;
+
 // The one writing rule for marker times: "mm:ss.dddd" with the decimals truncated, never
 // rounded (83.45f, which is 83.4499969..., is "01:23.4499"). Minutes take as many digits as
 // they need beyond two, and a negative time is written with a leading "-", so every float a

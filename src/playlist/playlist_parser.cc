@@ -97,7 +97,14 @@ TimeEntry ParseTimeEntry(const QString& text) {
     time.chop(1);
   }
   const QRegularExpressionMatch match = kLeadingNumber.match(time);
-  if (match.hasMatch()) entry.seconds = match.captured(0).trimmed().toFloat();
+  if (match.hasMatch()) {
+    // Qt reads numbers in the C locale whatever the user's; a run of digits too long for
+    // any running time (or for a float) is no time.
+    const double seconds = match.captured(0).trimmed().toDouble();
+    if (std::isfinite(seconds) && std::fabs(seconds) <= kMaxMarkerSeconds) {
+      entry.seconds = static_cast<float>(seconds);
+    }
+  }
   return entry;
 }
 

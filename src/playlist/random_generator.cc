@@ -1,5 +1,6 @@
 #include "playlist/random_generator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -80,10 +81,13 @@ class Attempt {
           const SongLengthProbe& song_length)
       : songs_(songs), prefs_(prefs), limits_(limits), random_(random), song_length_(song_length) {}
 
-  // One attempt from an empty playlist; the PlaylistText when it passes, else empty.
-  QString Run() {
+  // One attempt from an empty playlist; the PlaylistText when it passes, else empty. An
+  // attempt still picking at `deadline` is given up: a large library with limits that allow
+  // hundreds of picks would otherwise hold the caller for as long as it takes.
+  QString Run(std::chrono::steady_clock::time_point deadline) {
     StartWindow();
     while (PickOne()) {
+      if (std::chrono::steady_clock::now() >= deadline) return {};
     }
     return Finish();
   }
@@ -256,8 +260,11 @@ QString GenerateRandomPlaylist(Database& songs, const Preferences& preferences,
   limits.filter = BuildFilterClause(preferences);
 
   const ScopedSqlRandom seeded(songs, random);
+  // A zero budget still lets its one attempt run, but no attempt outlasts the usual budget.
+  const auto deadline =
+      start + std::max<std::chrono::steady_clock::duration>(budget, kGenerationBudget);
   for (;;) {
-    const QString text = Attempt(songs, preferences, limits, random, song_length).Run();
+    const QString text = Attempt(songs, preferences, limits, random, song_length).Run(deadline);
     if (!text.isEmpty()) return text;
     // Compared at the clock's full precision: a zero budget means exactly one attempt, where
     // whole milliseconds would let a fast attempt be followed by more.

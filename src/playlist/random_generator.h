@@ -15,8 +15,8 @@ class RandomSource;
 struct Preferences;
 struct PlaylistServices;
 
-// Failed attempts are retried from scratch until this much time has passed; a running attempt
-// is never cut short.
+// Failed attempts are retried from scratch until this much time has passed; an attempt still
+// picking songs when it has passed (or, with a shorter budget, when this much has) is given up.
 inline constexpr std::chrono::milliseconds kGenerationBudget{750};
 
 // The query of one pick: a random song of the tempo window `low` to `high` that is not among

@@ -1,8 +1,12 @@
 #include "data/marker_text.h"
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/comma_locale.h"
 
 namespace tw {
 namespace {
@@ -65,6 +69,60 @@ TEST(MarkerText, LongAndNegativeTimesSurviveWriteAndRead) {
     const float back = MarkerSeconds(MarkerText(seconds, 4));
     EXPECT_NEAR(back, seconds, 0.0002) << seconds;
   }
+}
+
+// A desktop with "," as decimal separator must read and write the stored texts unchanged:
+// strtod there stops at the ".", which read "01:23.4499" as 83 s and "00:00.5799" as unset.
+TEST(MarkerText, CommaDecimalLocaleChangesNothing) {
+  testing::CommaDecimalLocale locale;
+  if (!locale.active()) GTEST_SKIP() << testing::kNoCommaLocale;
+  EXPECT_EQ(MarkerSeconds(QStringLiteral("01:23.4499")), 83.4499f);
+  EXPECT_EQ(MarkerSeconds(QStringLiteral("00:00.5799")), 0.5799f);
+  EXPECT_EQ(MarkerSeconds(QStringLiteral("83.4499")), 83.4499f);
+  EXPECT_EQ(MarkerSeconds(QStringLiteral("01.23.4499")), 83.4499f);
+  EXPECT_EQ(ParseBeatList(QStringLiteral("00:10.500\n00:12.250\r")),
+            (std::vector<float>{10.5f, 12.25f}));
+  EXPECT_EQ(MarkerText(83.45f, 4), "01:23.4499");
+  EXPECT_EQ(MarkerText(0.5f, 3), "00:00.500");
+  EXPECT_EQ(BareNumber(127.5), "127.5");
+}
+
+// Texts no editor writes (hand-edited or damaged databases) read as a defined time: the
+// number ends where a character cannot continue a decimal number, and a time no song reaches
+// (or no float holds) is unset.
+TEST(MarkerText, HugeAndForeignTextsReadSafely) {
+  const QString digits400(400, '9');
+  const std::pair<QString, float> cases[] = {
+      {"1e30", 1.0f},
+      {"00:1e30", 1.0f},
+      {"1E5", 1.0f},
+      {"1000000000000000000000000000000", 0.0f},
+      {digits400, 0.0f},
+      {"99999999:00", 0.0f},
+      {"-99999999:00", 0.0f},
+      {"nan", 0.0f},
+      {"inf", 0.0f},
+      {"-inf", 0.0f},
+      {"infinity:nan", 0.0f},
+      {"0x10", 0.0f},
+      {".", 0.0f},
+      {":", 0.0f},
+      {"-", 0.0f},
+      {"+5", 5.0f},
+      {".5", 0.5f},
+      {"5.", 5.0f},
+      {"00:10,5", 10.0f},
+      {"1,5", 1.0f},
+  };
+  for (const auto& [text, seconds] : cases) {
+    EXPECT_EQ(MarkerSeconds(text), seconds) << text.toStdString();
+  }
+  // What no reader produces is still written as a text that reads back: unset.
+  for (float odd : {1e30f, -3e38f, std::numeric_limits<float>::infinity(),
+                    std::numeric_limits<float>::quiet_NaN()}) {
+    EXPECT_EQ(MarkerText(odd, 4), "00:00.0000") << odd;
+  }
+  EXPECT_EQ(MarkerSeconds(MarkerText(9e6f, 4)), 9e6f);
 }
 
 TEST(BeatList, AcceptsEveryLineBreak) {
