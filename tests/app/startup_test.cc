@@ -242,8 +242,16 @@ TEST(Programs, CliInitReportsAnAbortWithExitCodeOne) {
   EXPECT_EQ(root.Read("assets/data/tunewright.db1"), junk);
 }
 
+// The desktop program really registers the font, which a test root only names.
+bool UseRealFont(const TempRoot& root) {
+  QFile::remove(root.File("assets/Bebas-Regular.ttf"));
+  return QFile::copy(QString(TW_SOURCE_DIR) + "/assets/Bebas-Regular.ttf",
+                     root.File("assets/Bebas-Regular.ttf"));
+}
+
 TEST(Programs, WithoutAnOutputDeviceAnUnattendedRunAsksAndEndsAsBefore) {
   TempRoot root;
+  ASSERT_TRUE(UseRealFont(root));
   // No TUNEWRIGHT_AUDIO: the program tries the device, which SDL cannot open.
   const ProgramRun run = RunProgram("tunewright", {}, root.Path(), [](QProcessEnvironment& env) {
     env.remove("TUNEWRIGHT_AUDIO");
@@ -289,9 +297,7 @@ TEST(Programs, TheProgramEndsWithCodeZeroOnEveryPath) {
 
   // A normal run: it runs until the desktop asks it to end, then stores the session.
   TempRoot root;
-  QFile::remove(root.File("assets/Bebas-Regular.ttf"));  // the program really registers it
-  ASSERT_TRUE(QFile::copy(QString(TW_SOURCE_DIR) + "/assets/Bebas-Regular.ttf",
-                          root.File("assets/Bebas-Regular.ttf")));
+  ASSERT_TRUE(UseRealFont(root));
   QProcess program;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("TUNEWRIGHT_DIALOGS", "console");
