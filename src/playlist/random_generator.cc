@@ -84,10 +84,10 @@ class Attempt {
   // One attempt from an empty playlist; the PlaylistText when it passes, else empty. An
   // attempt still picking at `deadline` is given up: a large library with limits that allow
   // hundreds of picks would otherwise hold the caller for as long as it takes.
-  QString Run(std::chrono::steady_clock::time_point deadline) {
+  QString Run(const GenerationClock& now, std::chrono::steady_clock::time_point deadline) {
     StartWindow();
     while (PickOne()) {
-      if (std::chrono::steady_clock::now() >= deadline) return {};
+      if (now() >= deadline) return {};
     }
     return Finish();
   }
@@ -242,13 +242,13 @@ float HighestBpm(Database& songs) {
 
 QString GenerateRandomPlaylist(Database& songs, const Preferences& preferences,
                                RandomSource& random, const SongLengthProbe& song_length,
-                               std::chrono::milliseconds budget) {
+                               std::chrono::milliseconds budget, const GenerationClock& now) {
   // Before the clock starts, which is not the generator's time: the candidate index is made
   // once (about 0.4 s for 100,000 songs), and a library that grew a lot is analysed again
   // (about 0.1 s). A database that cannot be written just keeps what it has: the queries are
   // then slower, never wrong.
   RefreshSongStatistics(songs);
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = now();
   RunLimits limits;
   limits.song_limit = SongCountLimit(preferences.Maximum_number_of_songs);
   limits.minimum_time =
@@ -264,11 +264,12 @@ QString GenerateRandomPlaylist(Database& songs, const Preferences& preferences,
   const auto deadline =
       start + std::max<std::chrono::steady_clock::duration>(budget, kGenerationBudget);
   for (;;) {
-    const QString text = Attempt(songs, preferences, limits, random, song_length).Run(deadline);
+    const QString text =
+        Attempt(songs, preferences, limits, random, song_length).Run(now, deadline);
     if (!text.isEmpty()) return text;
     // Compared at the clock's full precision: a zero budget means exactly one attempt, where
     // whole milliseconds would let a fast attempt be followed by more.
-    if (std::chrono::steady_clock::now() - start >= budget) return {};
+    if (now() - start >= budget) return {};
   }
 }
 

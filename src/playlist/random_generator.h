@@ -2,6 +2,7 @@
 #define TUNEWRIGHT_PLAYLIST_RANDOM_GENERATOR_H_
 
 #include <chrono>
+#include <functional>
 
 #include <QString>
 #include <QStringList>
@@ -35,9 +36,12 @@ float HighestBpm(Database& songs);
 // limits. Returns the PlaylistText of the first attempt that passes, or the empty text when
 // none did within `budget` (a zero budget allows exactly one attempt). The last song's running time
 // needs its file's length, which `song_length` measures.
+// `now` reads the clock the budget is measured on (a test may step it).
+using GenerationClock = std::function<std::chrono::steady_clock::time_point()>;
 QString GenerateRandomPlaylist(Database& songs, const Preferences& preferences,
                                RandomSource& random, const SongLengthProbe& song_length,
-                               std::chrono::milliseconds budget = kGenerationBudget);
+                               std::chrono::milliseconds budget = kGenerationBudget,
+                               const GenerationClock& now = std::chrono::steady_clock::now);
 
 // The same with freshly reloaded preferences.
 QString GenerateRandomPlaylist(PlaylistServices& services);

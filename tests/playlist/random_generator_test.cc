@@ -308,6 +308,25 @@ TEST_F(GeneratorTest, FailedAttemptsAreRetriedWithinTheBudget) {
   EXPECT_EQ(single_attempt_succeeded, (std::set<bool>{false, true}));
 }
 
+// An attempt that keeps picking (a large library, limits far beyond the window's) is given up
+// when the budget is spent, not only between attempts. The clock here advances 100 ms at each
+// reading, so the budget is spent after a few picks of a ten-song attempt.
+TEST_F(GeneratorTest, TheBudgetHoldsInsideAnAttempt) {
+  AddTempos({120});
+  preferences_.Maximum_number_of_songs = "10";
+  int readings = 0;
+  const auto start = std::chrono::steady_clock::time_point();
+  auto stepping = [&] { return start + milliseconds(100) * readings++; };
+  RandomSource random(1);
+  const QString text = GenerateRandomPlaylist(
+      songs(), preferences_, random, [this](const QString&) { return song_length_; },
+      kGenerationBudget, stepping);
+  EXPECT_EQ(text, "");
+  EXPECT_LE(readings, 10);  // one at the start, one after each pick, one between attempts
+  // Without the clock running, the same attempt gives its ten songs.
+  EXPECT_EQ(Picks(Generate(1)).size(), 10u);
+}
+
 TEST_F(GeneratorTest, ASeedRepeatsThePlaylist) {
   for (int i = 0; i < 20; ++i) AddTempos({100.0f + static_cast<float>(i) / 2});
   preferences_.Shorten_songs = "Random";
