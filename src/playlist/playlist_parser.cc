@@ -35,7 +35,7 @@ PlaylistEntry ReadEntry(const QueryResult& row) {
   e.label = row.ColumnText(4);
   e.catno = row.ColumnText(5);
   e.country = row.ColumnText(6);
-  e.bpm = static_cast<float>(row.ColumnReal(8));
+  e.bpm = row.ColumnFloat(8);
   e.introprefix = Marker(row, 9);
   e.introstart = Marker(row, 10);
   e.introend = Marker(row, 11);

@@ -62,7 +62,7 @@ SongTimes ReadSongTimes(const QueryResult& row, int first) {
 float Lookup(Database& songs, const char* sql) {
   QueryResult row = songs.Query(sql);
   row.NextRow();
-  return static_cast<float>(row.ColumnReal(0));
+  return row.ColumnFloat(0);
 }
 
 // Everything one run reads once.
@@ -149,7 +149,7 @@ class Attempt {
     ids_ << id;
     times_ << QString::number(time, 'f', 2) + (shortened ? QString(kShortenedMark) : QString());
 
-    const float bpm = static_cast<float>(row.ColumnReal(1));
+    const float bpm = row.ColumnFloat(1);
     if (fetched_ == 1 || std::fabs(bpm - anchor_) <= prefs_.Pitch_reset) {
       anchor_ = bpm;
       const float distance = prefs_.Maximum_BPM_distance;

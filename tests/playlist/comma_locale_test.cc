@@ -40,13 +40,8 @@ TEST_F(CommaLocaleTest, GeneratorParserGridAndWriterKeepTheDecimals) {
   EXPECT_EQ(songs().LookupText("SELECT introend FROM music WHERE id=" + first), "00:20.5000");
   EXPECT_EQ(songs().LookupText("SELECT bpm FROM music WHERE id=" + first), "120.5");
 
-  Preferences& p = preferences_;
-  p = Preferences();
-  p.Minimum_number_of_songs = 2;
+  Preferences p = testing::NeutralGeneratorPreferences();
   p.Maximum_number_of_songs = "2";
-  p.Minimum_playback_time = "0 minutes";
-  p.Maximum_playback_time = "Infinite";
-  p.Shorten_songs = "Never";
   p.Maximum_BPM_distance = 1.5f;
   RandomSource random(3);
   const QString text = GenerateRandomPlaylist(

@@ -43,23 +43,9 @@ std::vector<Pick> Picks(const QString& text) {
   return picks;
 }
 
-// Preferences that leave every rule but the one under test out of the way: no shortening, no
-// exclusion, every element combination allowed, no time limits, at most ten songs.
 class GeneratorTest : public PlaylistFixture {
  protected:
-  GeneratorTest() {
-    Preferences& p = preferences_;
-    p = Preferences();
-    p.Path_audiofiles = "music/";
-    p.Minimum_number_of_songs = 2;
-    p.Maximum_number_of_songs = "10";
-    p.Minimum_playback_time = "0 minutes";
-    p.Maximum_playback_time = "Infinite";
-    p.Shorten_songs = "Never";
-    p.Unique_songs_before_repeating = 0;
-    p.Pitch_reset = 0;
-    p.Combine_basses = p.Combine_vocals = p.Combine_melodies = p.Combine_beats = "Yes";
-  }
+  GeneratorTest() { preferences_ = testing::NeutralGeneratorPreferences(); }
 
   QString Generate(uint64_t seed, milliseconds budget = hours(1)) {
     RandomSource random(seed);
