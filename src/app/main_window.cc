@@ -15,6 +15,7 @@
 
 #include "app/about_window.h"
 #include "app/core/app_context.h"
+#include "app/core/startup.h"
 #include "app/core/theme_rule.h"
 #include "app/icons.h"
 #include "app/preferences_window.h"
@@ -61,7 +62,7 @@ int MainWindow::SongColumnWidth(int list_width) {
 
 MainWindow::MainWindow(AppContext& context, Handlers handlers, bool youtube_size, QSize desktop)
     : QWidget(nullptr, Qt::Window), context_(context), handlers_(std::move(handlers)) {
-  setWindowTitle("Tunewright");
+  setWindowTitle(MainWindowTitle(context));
   setMinimumSize(680, 440);
   resize(InitialSize(youtube_size, desktop));
   const QColor background = palette().color(QPalette::Window);

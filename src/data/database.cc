@@ -1,5 +1,8 @@
 #include "data/database.h"
 
+#include <cmath>
+#include <limits>
+
 #include <sqlite3.h>
 
 #include <QByteArray>
@@ -88,6 +91,12 @@ int64_t QueryResult::ColumnInteger(int column) const {
 double QueryResult::ColumnReal(int column) const {
   if (!has_row_ || column < 0 || column >= sqlite3_column_count(statement_)) return 0.0;
   return sqlite3_column_double(statement_, column);
+}
+
+float QueryResult::ColumnFloat(int column) const {
+  const double value = ColumnReal(column);
+  if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return 0.0f;
+  return static_cast<float>(value);
 }
 
 int QueryResult::ColumnCount() const { return statement_ ? sqlite3_column_count(statement_) : 0; }

@@ -29,6 +29,9 @@ class QueryResult {
   QString ColumnText(int column) const;
   int64_t ColumnInteger(int column) const;
   double ColumnReal(int column) const;
+  // A REAL column as a 32-bit float, for tempos; a value no float holds (a hand-edited 1e300,
+  // NaN) reads as 0, which every reader takes for "no tempo".
+  float ColumnFloat(int column) const;
   int ColumnCount() const;
   void Finish();
 

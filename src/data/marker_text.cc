@@ -34,7 +34,7 @@ double LeadingNumber(QStringView text) {
 }
 
 QString MarkerText(float seconds, int decimals) {
-  if (!std::isfinite(seconds)) seconds = 0.0f;
+  if (!std::isfinite(seconds) || std::fabs(seconds) > kMaxMarkerSeconds) seconds = 0.0f;
   if (seconds < 0.0f) return "-" + MarkerText(-seconds, decimals);
 
   const double x = seconds;
@@ -74,7 +74,11 @@ float MarkerSeconds(QStringView input) {
     seconds_part.replace(':', '.');
     value = LeadingNumber(QStringView(text).left(split)) * 60.0 + LeadingNumber(seconds_part);
   }
-  return static_cast<float>(sign * value);
+  value *= sign;
+  // A time no audio file reaches (or one a float cannot hold) is no marker: unset, as for any
+  // other text that is not one.
+  if (!std::isfinite(value) || std::fabs(value) > kMaxMarkerSeconds) return 0.0f;
+  return static_cast<float>(value);
 }
 
 namespace {

@@ -1,5 +1,8 @@
 #include "data/preferences.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -32,7 +35,8 @@ class PreferenceReader {
   float SettingFloat(const QString& key) const {
     bool ok = false;
     const float value = ini_.Value(group_, key, {}).toFloat(&ok);
-    return ok ? value : Default(key).toFloat();
+    // "nan" and "inf" are numbers to Qt, but no tempo distance.
+    return ok && std::isfinite(value) ? value : Default(key).toFloat();
   }
 
  private:
@@ -146,15 +150,15 @@ int64_t LeadingDigits(const QString& text) {
 }
 
 int64_t SongCountLimit(const QString& text) {
-  return text == "Infinite" ? 100 : LeadingDigits(text);
+  return text == "Infinite" ? 100 : std::min(LeadingDigits(text), kMaxSongCount);
 }
 
 int64_t MinimumDurationSeconds(const QString& text) {
-  return LeadingDigits(text) * (text.contains("hour") ? 3600 : 60);
+  return std::min(LeadingDigits(text) * (text.contains("hour") ? 3600 : 60), kMaxDurationSeconds);
 }
 
 int64_t MaximumDurationSeconds(const QString& text) {
-  return text == "Infinite" ? 360000 : MinimumDurationSeconds(text);
+  return text == "Infinite" ? kMaxDurationSeconds : MinimumDurationSeconds(text);
 }
 
 }  // namespace tw

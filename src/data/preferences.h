@@ -77,11 +77,18 @@ class PreferencesWriter {
 // with its comment header when it is missing. Nothing when it can neither be opened nor made.
 std::optional<PreferencesWriter> OpenPreferencesFile(const DataPaths& paths);
 
-// "Infinite" gives 100; any other text the value of its leading digits.
+// The largest song count the preferences window offers, and the longest playlist: a
+// hand-edited file asking for more (99,999,999 songs, a million hours) gets these, so one
+// attempt of the generator stays a few hundred queries long.
+inline constexpr int64_t kMaxSongCount = 999;
+inline constexpr int64_t kMaxDurationSeconds = 360000;
+
+// "Infinite" gives 100; any other text the value of its leading digits, at most kMaxSongCount.
 int64_t SongCountLimit(const QString& text);
-// "... hour(s)" gives hours in seconds, anything else minutes in seconds.
+// "... hour(s)" gives hours in seconds, anything else minutes in seconds; at most
+// kMaxDurationSeconds.
 int64_t MinimumDurationSeconds(const QString& text);
-// "Infinite" gives 360000 (100 hours); anything else as MinimumDurationSeconds.
+// "Infinite" gives kMaxDurationSeconds (100 hours); anything else as MinimumDurationSeconds.
 int64_t MaximumDurationSeconds(const QString& text);
 // The value of a text's leading decimal digits; 0 when it does not begin with one.
 int64_t LeadingDigits(const QString& text);

@@ -63,7 +63,7 @@ SongRecord ReadSongRecord(const QueryResult& row) {
   r.id = row.ColumnText(kId);
   r.artist = row.ColumnText(kArtist);
   r.title = row.ColumnText(kTitle);
-  r.bpm = static_cast<float>(row.ColumnReal(kBpm));
+  r.bpm = row.ColumnFloat(kBpm);
   r.introprefix = Marker(row, kIntroPrefix);
   r.introfade = Flag(row, kIntroFade);
   r.introstart = Marker(row, kIntroStart);

@@ -35,7 +35,7 @@ PlaylistEntry ReadEntry(const QueryResult& row) {
   e.label = row.ColumnText(4);
   e.catno = row.ColumnText(5);
   e.country = row.ColumnText(6);
-  e.bpm = static_cast<float>(row.ColumnReal(8));
+  e.bpm = row.ColumnFloat(8);
   e.introprefix = Marker(row, 9);
   e.introstart = Marker(row, 10);
   e.introend = Marker(row, 11);
@@ -97,7 +97,14 @@ TimeEntry ParseTimeEntry(const QString& text) {
     time.chop(1);
   }
   const QRegularExpressionMatch match = kLeadingNumber.match(time);
-  if (match.hasMatch()) entry.seconds = match.captured(0).trimmed().toFloat();
+  if (match.hasMatch()) {
+    // Qt reads numbers in the C locale whatever the user's; a run of digits too long for
+    // any running time (or for a float) is no time.
+    const double seconds = match.captured(0).trimmed().toDouble();
+    if (std::isfinite(seconds) && std::fabs(seconds) <= kMaxMarkerSeconds) {
+      entry.seconds = static_cast<float>(seconds);
+    }
+  }
   return entry;
 }
 

@@ -1,5 +1,6 @@
 #include "playlist/random_generator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -61,7 +62,7 @@ SongTimes ReadSongTimes(const QueryResult& row, int first) {
 float Lookup(Database& songs, const char* sql) {
   QueryResult row = songs.Query(sql);
   row.NextRow();
-  return static_cast<float>(row.ColumnReal(0));
+  return row.ColumnFloat(0);
 }
 
 // Everything one run reads once.
@@ -80,10 +81,13 @@ class Attempt {
           const SongLengthProbe& song_length)
       : songs_(songs), prefs_(prefs), limits_(limits), random_(random), song_length_(song_length) {}
 
-  // One attempt from an empty playlist; the PlaylistText when it passes, else empty.
-  QString Run() {
+  // One attempt from an empty playlist; the PlaylistText when it passes, else empty. An
+  // attempt still picking at `deadline` is given up: a large library with limits that allow
+  // hundreds of picks would otherwise hold the caller for as long as it takes.
+  QString Run(const GenerationClock& now, std::chrono::steady_clock::time_point deadline) {
     StartWindow();
     while (PickOne()) {
+      if (now() >= deadline) return {};
     }
     return Finish();
   }
@@ -145,7 +149,7 @@ class Attempt {
     ids_ << id;
     times_ << QString::number(time, 'f', 2) + (shortened ? QString(kShortenedMark) : QString());
 
-    const float bpm = static_cast<float>(row.ColumnReal(1));
+    const float bpm = row.ColumnFloat(1);
     if (fetched_ == 1 || std::fabs(bpm - anchor_) <= prefs_.Pitch_reset) {
       anchor_ = bpm;
       const float distance = prefs_.Maximum_BPM_distance;
@@ -238,13 +242,13 @@ float HighestBpm(Database& songs) {
 
 QString GenerateRandomPlaylist(Database& songs, const Preferences& preferences,
                                RandomSource& random, const SongLengthProbe& song_length,
-                               std::chrono::milliseconds budget) {
+                               std::chrono::milliseconds budget, const GenerationClock& now) {
   // Before the clock starts, which is not the generator's time: the candidate index is made
   // once (about 0.4 s for 100,000 songs), and a library that grew a lot is analysed again
   // (about 0.1 s). A database that cannot be written just keeps what it has: the queries are
   // then slower, never wrong.
   RefreshSongStatistics(songs);
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = now();
   RunLimits limits;
   limits.song_limit = SongCountLimit(preferences.Maximum_number_of_songs);
   limits.minimum_time =
@@ -256,12 +260,16 @@ QString GenerateRandomPlaylist(Database& songs, const Preferences& preferences,
   limits.filter = BuildFilterClause(preferences);
 
   const ScopedSqlRandom seeded(songs, random);
+  // A zero budget still lets its one attempt run, but no attempt outlasts the usual budget.
+  const auto deadline =
+      start + std::max<std::chrono::steady_clock::duration>(budget, kGenerationBudget);
   for (;;) {
-    const QString text = Attempt(songs, preferences, limits, random, song_length).Run();
+    const QString text =
+        Attempt(songs, preferences, limits, random, song_length).Run(now, deadline);
     if (!text.isEmpty()) return text;
     // Compared at the clock's full precision: a zero budget means exactly one attempt, where
     // whole milliseconds would let a fast attempt be followed by more.
-    if (std::chrono::steady_clock::now() - start >= budget) return {};
+    if (now() - start >= budget) return {};
   }
 }
 

@@ -2,6 +2,7 @@
 #define TUNEWRIGHT_PLAYLIST_RANDOM_GENERATOR_H_
 
 #include <chrono>
+#include <functional>
 
 #include <QString>
 #include <QStringList>
@@ -15,8 +16,8 @@ class RandomSource;
 struct Preferences;
 struct PlaylistServices;
 
-// Failed attempts are retried from scratch until this much time has passed; a running attempt
-// is never cut short.
+// Failed attempts are retried from scratch until this much time has passed; an attempt still
+// picking songs when it has passed (or, with a shorter budget, when this much has) is given up.
 inline constexpr std::chrono::milliseconds kGenerationBudget{750};
 
 // The query of one pick: a random song of the tempo window `low` to `high` that is not among
@@ -35,9 +36,12 @@ float HighestBpm(Database& songs);
 // limits. Returns the PlaylistText of the first attempt that passes, or the empty text when
 // none did within `budget` (a zero budget allows exactly one attempt). The last song's running time
 // needs its file's length, which `song_length` measures.
+// `now` reads the clock the budget is measured on (a test may step it).
+using GenerationClock = std::function<std::chrono::steady_clock::time_point()>;
 QString GenerateRandomPlaylist(Database& songs, const Preferences& preferences,
                                RandomSource& random, const SongLengthProbe& song_length,
-                               std::chrono::milliseconds budget = kGenerationBudget);
+                               std::chrono::milliseconds budget = kGenerationBudget,
+                               const GenerationClock& now = std::chrono::steady_clock::now);
 
 // The same with freshly reloaded preferences.
 QString GenerateRandomPlaylist(PlaylistServices& services);

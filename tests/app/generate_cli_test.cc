@@ -114,5 +114,29 @@ TEST_F(GenerateCliTest, ReportsWhyThereIsNoPlaylist) {
   EXPECT_EQ(Generate({"--root", root_.Path(), "--seed"}).exit_code, 2);
 }
 
+// Limits far beyond the preferences window's choices, written by hand: no repeat rule, 99,999,999
+// songs, a million hours. The run ends within the generator's budget, with a playlist of at most
+// the largest song count offered or with the generator's message.
+TEST_F(GenerateCliTest, AbsurdHandEditedLimitsEnd) {
+  MakeLibrary();
+  for (const char* minimum : {"1 minutes", "1000000 hours"}) {
+    root_.Write("assets/data/tunewright.ini",
+                QByteArray("[Directories Windows]\r\nPath_audiofiles = music/\r\n"
+                           "[Song length]\r\nShorten_songs = Never\r\n"
+                           "[Playlist length]\r\nMaximum_number_of_songs = 99999999\r\n"
+                           "Maximum_playback_time = 1000000 hours\r\nMinimum_playback_time = ") +
+                    minimum + "\r\n[Repeating]\r\nUnique_songs_before_repeating = 0\r\n");
+    const CliRun run = Generate({"--root", root_.Path(), "--seed", "5"});
+    if (run.exit_code == 0) {
+      const qsizetype songs = run.out.section('|', 0, 0).split(',').size();
+      EXPECT_GE(songs, 2) << minimum;
+      EXPECT_LE(songs, kMaxSongCount) << minimum;
+    } else {
+      EXPECT_EQ(run.exit_code, 1) << minimum;
+      EXPECT_TRUE(run.err.contains("Playlist could not be generated")) << run.err.toStdString();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tw

@@ -1,5 +1,7 @@
 #include "app/core/startup.h"
 
+#include <functional>
+
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -87,6 +89,77 @@ TEST(Startup, AbortsWithTheFirstFailingStep) {
   }
 }
 
+// SDL asked for an audio driver it does not have fails as it does on a machine without a
+// sound card; the variable is restored when the test ends.
+class NoOutputDevice {
+ public:
+  NoOutputDevice()
+      : previous_(qgetenv("SDL_AUDIODRIVER")), had_(qEnvironmentVariableIsSet("SDL_AUDIODRIVER")) {
+    qputenv("SDL_AUDIODRIVER", "tunewright-no-such-driver");
+  }
+  ~NoOutputDevice() {
+    if (had_) {
+      qputenv("SDL_AUDIODRIVER", previous_);
+    } else {
+      qunsetenv("SDL_AUDIODRIVER");
+    }
+  }
+
+ private:
+  QByteArray previous_;
+  bool had_;
+};
+
+TEST(Startup, WithoutAnOutputDeviceTheUserMayGoOnWithoutSound) {
+  const NoOutputDevice no_device;
+  StartupHooks hooks;
+  hooks.start_audio = [](AppContext& c) { return StartAudio(c, engine::OutputChoice::kDevice); };
+  const QString question = "Warning|" + QString(kNoSoundQuestion);
+  {
+    TempRoot root;
+    ScriptedDialogs dialogs;
+    dialogs.AnswerNext(DialogAnswer::kYes);
+    AppContext context(root.Path(), dialogs);
+    ASSERT_TRUE(Startup(context, hooks));
+    EXPECT_EQ(dialogs.Messages(), std::vector<QString>{question});
+    EXPECT_EQ(dialogs.shown().at(0).buttons, DialogButtons::kYesNo);
+    EXPECT_EQ(dialogs.shown().at(0).icon, DialogIcon::kWarning);
+    EXPECT_TRUE(context.no_sound);
+    EXPECT_EQ(context.audio.engine().RunningOutput(), engine::OutputChoice::kNull);
+    EXPECT_TRUE(context.audio.main_mixer());
+    EXPECT_EQ(MainWindowTitle(context), "Tunewright (no sound)");
+    Shutdown(context, -1);
+  }
+  {
+    TempRoot root;
+    ScriptedDialogs dialogs;
+    dialogs.AnswerNext(DialogAnswer::kNo);
+    AppContext context(root.Path(), dialogs);
+    EXPECT_FALSE(Startup(context, hooks));
+    EXPECT_EQ(
+        dialogs.Messages(),
+        (std::vector<QString>{question, "Program aborted|Audio output cannot be initialized."}));
+    EXPECT_FALSE(context.no_sound);
+    EXPECT_TRUE(root.Read("assets/data/tunewright.ini").isEmpty());
+  }
+}
+
+TEST(Startup, TheNullOutputAsksNothing) {
+  const NoOutputDevice no_device;
+  for (engine::OutputChoice output :
+       {engine::OutputChoice::kNull, engine::OutputChoice::kFromEnvironment}) {
+    // The tests run with TUNEWRIGHT_AUDIO=null, as CI and scripts do.
+    ASSERT_EQ(qgetenv("TUNEWRIGHT_AUDIO"), "null");
+    TempRoot root;
+    ScriptedDialogs dialogs;
+    AppContext context(root.Path(), dialogs);
+    ASSERT_EQ(StartAudio(context, output), "");
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_FALSE(context.no_sound);
+    EXPECT_EQ(MainWindowTitle(context), "Tunewright");
+  }
+}
+
 TEST(Startup, FolderWarnings) {
   TempRoot root;
   Preferences p;
@@ -133,11 +206,13 @@ struct ProgramRun {
   QString err;
 };
 
-ProgramRun RunProgram(const QString& program, const QStringList& args, const QString& cwd) {
+ProgramRun RunProgram(const QString& program, const QStringList& args, const QString& cwd,
+                      const std::function<void(QProcessEnvironment&)>& adjust = {}) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("TUNEWRIGHT_DIALOGS", "console");
   env.insert("QT_QPA_PLATFORM", "offscreen");
+  if (adjust) adjust(env);
   process.setProcessEnvironment(env);
   process.setWorkingDirectory(cwd);
   process.start(QString(TW_BIN_DIR) + "/" + program, args);
@@ -165,6 +240,28 @@ TEST(Programs, CliInitReportsAnAbortWithExitCodeOne) {
   EXPECT_TRUE(run.err.contains("Database tunewright.db1 cannot be opened"))
       << run.err.toStdString();
   EXPECT_EQ(root.Read("assets/data/tunewright.db1"), junk);
+}
+
+// The desktop program really registers the font, which a test root only names.
+bool UseRealFont(const TempRoot& root) {
+  QFile::remove(root.File("assets/Bebas-Regular.ttf"));
+  return QFile::copy(QString(TW_SOURCE_DIR) + "/assets/Bebas-Regular.ttf",
+                     root.File("assets/Bebas-Regular.ttf"));
+}
+
+TEST(Programs, WithoutAnOutputDeviceAnUnattendedRunAsksAndEndsAsBefore) {
+  TempRoot root;
+  ASSERT_TRUE(UseRealFont(root));
+  // No TUNEWRIGHT_AUDIO: the program tries the device, which SDL cannot open.
+  const ProgramRun run = RunProgram("tunewright", {}, root.Path(), [](QProcessEnvironment& env) {
+    env.remove("TUNEWRIGHT_AUDIO");
+    env.insert("SDL_AUDIODRIVER", "tunewright-no-such-driver");
+  });
+  EXPECT_EQ(run.exit_code, 0);
+  // The console answers every question No.
+  EXPECT_TRUE(run.err.contains("Warning: " + QString(kNoSoundQuestion) +
+                               "\nProgram aborted: Audio output cannot be initialized."))
+      << run.err.toStdString();
 }
 
 TEST(Programs, TheProgramEndsWithCodeZeroOnEveryPath) {
@@ -200,9 +297,7 @@ TEST(Programs, TheProgramEndsWithCodeZeroOnEveryPath) {
 
   // A normal run: it runs until the desktop asks it to end, then stores the session.
   TempRoot root;
-  QFile::remove(root.File("assets/Bebas-Regular.ttf"));  // the program really registers it
-  ASSERT_TRUE(QFile::copy(QString(TW_SOURCE_DIR) + "/assets/Bebas-Regular.ttf",
-                          root.File("assets/Bebas-Regular.ttf")));
+  ASSERT_TRUE(UseRealFont(root));
   QProcess program;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("TUNEWRIGHT_DIALOGS", "console");

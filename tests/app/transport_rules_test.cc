@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "app/core/transport_rules.h"
@@ -64,6 +66,12 @@ TEST(PositionSlider, CoversThePartThatPlaysAlone) {
   a.breakloopend = 228;
   a.breaklooprepeat = 1;
   EXPECT_EQ(PositionSliderMaximum(a, 0, false), 220000 - 40000 - 100);
+  // Times from hand-edited files beyond what an int of milliseconds holds.
+  a.playtime = 9e6f;
+  EXPECT_EQ(PositionSliderMaximum(a, 0, true), std::numeric_limits<int>::max());
+  a.playtime = -9e6f;
+  EXPECT_EQ(PositionSliderMaximum(a, 0, true), std::numeric_limits<int>::min());
+  EXPECT_EQ(SliderValueFor(a, 9e6), std::numeric_limits<int>::max());
 }
 
 TEST(PositionSlider, ShowsAndSeeksSongTimeWithoutIntroAndSkip) {

@@ -1,11 +1,14 @@
 #include "data/marker_text.h"
 
-#include <clocale>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/comma_locale.h"
 
 namespace tw {
 namespace {
@@ -72,9 +75,9 @@ TEST(MarkerText, LongAndNegativeTimesSurviveWriteAndRead) {
 
 TEST(LeadingNumber, ReadsADecimalPrefixWhateverTheLocale) {
   // A Qt program runs with the user's number locale; a comma locale must not cut "12.5" at
-  // the ".". The test sets one when the machine has it.
-  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-  const bool comma_locale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  // the ".".
+  testing::CommaDecimalLocale locale;
+  if (!locale.active()) GTEST_SKIP() << testing::kNoCommaLocale;
   const std::pair<const char*, double> cases[] = {
       {"12.5x", 12.5}, {" 7 ", 7}, {"-2.5", -2.5}, {"+.5", 0.5}, {"01:23", 1},
       {"abc", 0},      {"", 0},    {"0x10", 0},    {"1e5", 1},   {"inf", 0},
@@ -82,9 +85,60 @@ TEST(LeadingNumber, ReadsADecimalPrefixWhateverTheLocale) {
   for (const auto& [text, value] : cases) {
     EXPECT_EQ(LeadingNumber(QString::fromLatin1(text)), value) << text;
   }
-  EXPECT_FLOAT_EQ(MarkerSeconds(QStringLiteral("01:23.4499")), 83.4499f);
-  std::setlocale(LC_NUMERIC, previous.c_str());
-  if (!comma_locale) GTEST_SKIP() << "no de_DE.UTF-8 locale here";
+}
+
+// A desktop with "," as decimal separator must read and write the stored texts unchanged:
+// strtod there stops at the ".", which read "01:23.4499" as 83 s and "00:00.5799" as unset.
+TEST(MarkerText, CommaDecimalLocaleChangesNothing) {
+  testing::CommaDecimalLocale locale;
+  if (!locale.active()) GTEST_SKIP() << testing::kNoCommaLocale;
+  EXPECT_EQ(MarkerSeconds(QStringLiteral("01:23.4499")), 83.4499f);
+  EXPECT_EQ(MarkerSeconds(QStringLiteral("00:00.5799")), 0.5799f);
+  EXPECT_EQ(MarkerSeconds(QStringLiteral("83.4499")), 83.4499f);
+  EXPECT_EQ(MarkerSeconds(QStringLiteral("01.23.4499")), 83.4499f);
+  EXPECT_EQ(ParseBeatList(QStringLiteral("00:10.500\n00:12.250\r")),
+            (std::vector<float>{10.5f, 12.25f}));
+  EXPECT_EQ(MarkerText(83.45f, 4), "01:23.4499");
+  EXPECT_EQ(MarkerText(0.5f, 3), "00:00.500");
+  EXPECT_EQ(BareNumber(127.5), "127.5");
+}
+
+// Texts no editor writes (hand-edited or damaged databases) read as a defined time: the
+// number ends where a character cannot continue a decimal number, and a time no song reaches
+// (or no float holds) is unset.
+TEST(MarkerText, HugeAndForeignTextsReadSafely) {
+  const QString digits400(400, '9');
+  const std::pair<QString, float> cases[] = {
+      {"1e30", 1.0f},
+      {"00:1e30", 1.0f},
+      {"1E5", 1.0f},
+      {"1000000000000000000000000000000", 0.0f},
+      {digits400, 0.0f},
+      {"99999999:00", 0.0f},
+      {"-99999999:00", 0.0f},
+      {"nan", 0.0f},
+      {"inf", 0.0f},
+      {"-inf", 0.0f},
+      {"infinity:nan", 0.0f},
+      {"0x10", 0.0f},
+      {".", 0.0f},
+      {":", 0.0f},
+      {"-", 0.0f},
+      {"+5", 5.0f},
+      {".5", 0.5f},
+      {"5.", 5.0f},
+      {"00:10,5", 10.0f},
+      {"1,5", 1.0f},
+  };
+  for (const auto& [text, seconds] : cases) {
+    EXPECT_EQ(MarkerSeconds(text), seconds) << text.toStdString();
+  }
+  // What no reader produces is still written as a text that reads back: unset.
+  for (float odd : {1e30f, -3e38f, std::numeric_limits<float>::infinity(),
+                    std::numeric_limits<float>::quiet_NaN()}) {
+    EXPECT_EQ(MarkerText(odd, 4), "00:00.0000") << odd;
+  }
+  EXPECT_EQ(MarkerSeconds(MarkerText(9e6f, 4)), 9e6f);
 }
 
 TEST(BeatList, AcceptsEveryLineBreak) {

@@ -9,6 +9,7 @@
 
 #include "data/databases.h"
 #include "data/settings_catalogue.h"
+#include "support/comma_locale.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_root.h"
 
@@ -133,6 +134,27 @@ TEST_F(PreferencesTest, HandEditedFilesLoadWithoutHarm) {
   const Preferences p = Load();
   EXPECT_EQ(p.Minimum_number_of_songs, 2);
   EXPECT_EQ(p.Pitch_reset, 1.0f);
+  // Numbers to Qt, but no tempo distances: the defaults.
+  WriteIni("[Speed]\nMaximum_BPM_distance = inf\nPitch_reset = nan\n");
+  EXPECT_EQ(Load().Maximum_BPM_distance, 2.0f);
+  EXPECT_EQ(Load().Pitch_reset, 1.0f);
+}
+
+TEST_F(PreferencesTest, CommaDecimalLocaleReadsAndWritesTheSameFile) {
+  testing::CommaDecimalLocale locale;
+  if (!locale.active()) GTEST_SKIP() << testing::kNoCommaLocale;
+  WriteIni("[Speed]\r\nMaximum_BPM_distance = 2.5\r\nPitch_reset = 0.5\r\n");
+  const Preferences p = Load();
+  EXPECT_EQ(p.Maximum_BPM_distance, 2.5f);
+  EXPECT_EQ(p.Pitch_reset, 0.5f);
+  auto writer = OpenPreferencesFile(root_.Paths());
+  ASSERT_TRUE(writer.has_value());
+  writer->SelectGroup(kSessionGroup);
+  writer->WriteText(kIdsKey, "4R,5|61.25,300.50S");
+  ASSERT_TRUE(writer->Close());
+  const Preferences reread = Load();
+  EXPECT_EQ(reread.IDs, "4R,5|61.25,300.50S");
+  EXPECT_EQ(reread.Maximum_BPM_distance, 2.5f);
 }
 
 TEST_F(PreferencesTest, UnreadableFileGivesDefaultsAndRefusesWriting) {
@@ -187,6 +209,13 @@ TEST(PreferenceValues, CountsAndDurations) {
   EXPECT_EQ(SongCountLimit("250"), 250);
   EXPECT_EQ(SongCountLimit("x12"), 0);
   EXPECT_EQ(MinimumDurationSeconds("2 HOURS"), 120);  // "hour" is case-sensitive
+  // Hand-edited limits far beyond the window's choices keep the generator's attempts short.
+  EXPECT_EQ(SongCountLimit("999"), 999);
+  EXPECT_EQ(SongCountLimit("99999999"), 999);
+  EXPECT_EQ(SongCountLimit("99999999999999999999999"), 999);
+  EXPECT_EQ(MinimumDurationSeconds("1000000 hours"), 360000);
+  EXPECT_EQ(MaximumDurationSeconds("1000000 hours"), 360000);
+  EXPECT_EQ(MaximumDurationSeconds("99999999999999999999 minutes"), 360000);
 }
 
 TEST(SettingsCatalogueTest, EveryEntryAgainstASmallSongTable) {

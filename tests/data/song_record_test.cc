@@ -102,8 +102,11 @@ TEST_F(SongRecordTest, InsertedRecordReadsBackFieldByField) {
 
 TEST_F(SongRecordTest, RepeatCountsBelowOneAndEmptyColumnsReadSafely) {
   ASSERT_TRUE(dbs_.song_database.Execute(
-      "INSERT INTO music (artist, introlooprepeat, breaklooprepeat) VALUES ('x', 0, -4)"));
+      "INSERT INTO music (artist, introlooprepeat, breaklooprepeat, bpm, introend) "
+      "VALUES ('x', 0, -4, 1e300, '1e30')"));
   const SongRecord r = ReadFirst();
+  EXPECT_EQ(r.bpm, 0.0f);  // no float holds it: no tempo
+  EXPECT_EQ(r.introend, 1.0f);
   EXPECT_EQ(r.introlooprepeat, 1);
   EXPECT_EQ(r.breaklooprepeat, 1);
   EXPECT_EQ(r.introstart, 0.0f);

@@ -91,6 +91,11 @@ TEST_F(MainWindowTest, ControlsStartAsTheTableSays) {
   testing::MaybeSaveScreenshot(w, "main_window");
 }
 
+TEST_F(MainWindowTest, TitleSaysWhenTheRunHasNoSound) {
+  context_.no_sound = true;
+  EXPECT_EQ(Make().windowTitle(), "Tunewright (no sound)");
+}
+
 TEST_F(MainWindowTest, MenuHasElevenCommandsWithShortcuts) {
   MainWindow& w = Make();
   const QList<QAction*> actions = w.Menu()->actions();

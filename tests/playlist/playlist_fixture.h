@@ -58,6 +58,23 @@ inline SongRecord Song(const QString& artist, const QString& title, float bpm) {
   return r;
 }
 
+// Generator preferences that leave every rule but the one under test out of the way: no
+// shortening, no exclusion, every element combination allowed, no time limits, at most ten
+// songs.
+inline Preferences NeutralGeneratorPreferences() {
+  Preferences p;
+  p.Path_audiofiles = "music/";
+  p.Minimum_number_of_songs = 2;
+  p.Maximum_number_of_songs = "10";
+  p.Minimum_playback_time = "0 minutes";
+  p.Maximum_playback_time = "Infinite";
+  p.Shorten_songs = "Never";
+  p.Unique_songs_before_repeating = 0;
+  p.Pitch_reset = 0;
+  p.Combine_basses = p.Combine_vocals = p.Combine_melodies = p.Combine_beats = "Yes";
+  return p;
+}
+
 // A temporary program root with both databases open, the preferences file, the playlist
 // and the services over them. Songs get the ids 1, 2, ... in the order they are added.
 class PlaylistFixture : public ::testing::Test {

@@ -102,6 +102,15 @@ TEST_F(ParsePlaylistTextTest, TimesAreReadLeniently) {
   EXPECT_FLOAT_EQ(playlist_.entries[1].playtime, 0);
   EXPECT_EQ(playlist_.entries[1].shortened, 1);
   EXPECT_FLOAT_EQ(playlist_.entries[2].playtime, 0);  // the time list is shorter
+
+  // Times no song runs (nor a float holds) are no times; an exponent ends the number.
+  const QString digits(400, '9');
+  ASSERT_TRUE(Parse(a + "," + a + "," + a + "," + a + "|" + digits + ",99999999999,-1e30,1e30S"));
+  EXPECT_EQ(playlist_.entries[0].playtime, 0);
+  EXPECT_EQ(playlist_.entries[1].playtime, 0);
+  EXPECT_EQ(playlist_.entries[2].playtime, -1);
+  EXPECT_EQ(playlist_.entries[3].playtime, 1);
+  EXPECT_EQ(playlist_.entries[3].shortened, 1);
 }
 
 TEST_F(ParsePlaylistTextTest, MarkersKeepTheirMinimumDistances) {

@@ -43,23 +43,9 @@ std::vector<Pick> Picks(const QString& text) {
   return picks;
 }
 
-// Preferences that leave every rule but the one under test out of the way: no shortening, no
-// exclusion, every element combination allowed, no time limits, at most ten songs.
 class GeneratorTest : public PlaylistFixture {
  protected:
-  GeneratorTest() {
-    Preferences& p = preferences_;
-    p = Preferences();
-    p.Path_audiofiles = "music/";
-    p.Minimum_number_of_songs = 2;
-    p.Maximum_number_of_songs = "10";
-    p.Minimum_playback_time = "0 minutes";
-    p.Maximum_playback_time = "Infinite";
-    p.Shorten_songs = "Never";
-    p.Unique_songs_before_repeating = 0;
-    p.Pitch_reset = 0;
-    p.Combine_basses = p.Combine_vocals = p.Combine_melodies = p.Combine_beats = "Yes";
-  }
+  GeneratorTest() { preferences_ = testing::NeutralGeneratorPreferences(); }
 
   QString Generate(uint64_t seed, milliseconds budget = hours(1)) {
     RandomSource random(seed);
@@ -306,6 +292,25 @@ TEST_F(GeneratorTest, FailedAttemptsAreRetriedWithinTheBudget) {
     single_attempt_succeeded.insert(!single.isEmpty());
   }
   EXPECT_EQ(single_attempt_succeeded, (std::set<bool>{false, true}));
+}
+
+// An attempt that keeps picking (a large library, limits far beyond the window's) is given up
+// when the budget is spent, not only between attempts. The clock here advances 100 ms at each
+// reading, so the budget is spent after a few picks of a ten-song attempt.
+TEST_F(GeneratorTest, TheBudgetHoldsInsideAnAttempt) {
+  AddTempos({120});
+  preferences_.Maximum_number_of_songs = "10";
+  int readings = 0;
+  const auto start = std::chrono::steady_clock::time_point();
+  auto stepping = [&] { return start + milliseconds(100) * readings++; };
+  RandomSource random(1);
+  const QString text = GenerateRandomPlaylist(
+      songs(), preferences_, random, [this](const QString&) { return song_length_; },
+      kGenerationBudget, stepping);
+  EXPECT_EQ(text, "");
+  EXPECT_LE(readings, 10);  // one at the start, one after each pick, one between attempts
+  // Without the clock running, the same attempt gives its ten songs.
+  EXPECT_EQ(Picks(Generate(1)).size(), 10u);
 }
 
 TEST_F(GeneratorTest, ASeedRepeatsThePlaylist) {

@@ -33,6 +33,9 @@ struct AppContext {
   Playlist playlist;
   ForwardingMixHost mix_host;
   MixScheduler scheduler{audio.engine(), playlist, mix_host};
+  // Set when the output device could not be opened and the user chose to go on with the null
+  // output: everything works (editing, playlists, exports) but nothing is heard.
+  bool no_sound = false;
   // The family of the registered interface font (empty in runs without windows).
   QString interface_font_family;
   // Set once start-up has restored the session: from then on a change of the selected

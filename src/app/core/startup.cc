@@ -49,9 +49,22 @@ bool Startup(AppContext& context, const StartupHooks& hooks) {
 }
 
 QString StartAudio(AppContext& context, engine::OutputChoice output) {
-  const QString failure = context.audio.Start(output);
+  QString failure = context.audio.Start(output);
+  // DJs prepare sets on laptops without their interface plugged in: a missing device need not
+  // end the program. The null output fails for no such reason, so it asks nothing.
+  if (failure == AudioStartFailure(engine::EngineComponent::kOutput) &&
+      output != engine::OutputChoice::kNull &&
+      context.dialogs.Message("Warning", kNoSoundQuestion, DialogIcon::kWarning,
+                              DialogButtons::kYesNo) == DialogAnswer::kYes) {
+    failure = context.audio.Start(engine::OutputChoice::kNull);
+    context.no_sound = failure.isEmpty();
+  }
   if (failure.isEmpty()) context.scheduler.SetMixer(context.audio.main_mixer());
   return failure;
+}
+
+QString MainWindowTitle(const AppContext& context) {
+  return context.no_sound ? QStringLiteral("Tunewright (no sound)") : QStringLiteral("Tunewright");
 }
 
 void LoadSession(AppContext& context) {

@@ -38,9 +38,17 @@ void LoadSession(AppContext& context);
 
 // The warning about a music or sleeves folder that is set but missing; empty when none is.
 QString FolderWarning(const Preferences& preferences);
-// The audio step of a run that plays sound: the engine's self-check, output and mixers.
+// Asked when the output device cannot be opened; Yes goes on with the null output.
+inline constexpr const char* kNoSoundQuestion =
+    "Tunewright will start without sound: you can edit songs, build playlists and export mixes.";
+
+// The audio step of a run that plays sound: the engine's self-check, output and mixers. When
+// the output device fails, the user is asked whether to go on without sound (kNoSoundQuestion);
+// Yes starts the null output and sets `no_sound`, No returns the device's failure.
 QString StartAudio(AppContext& context,
                    engine::OutputChoice output = engine::OutputChoice::kFromEnvironment);
+// "Tunewright", or "Tunewright (no sound)" when the run has no output device.
+QString MainWindowTitle(const AppContext& context);
 // The music folder as an absolute path ending in a separator (empty when none is set).
 QString AudioFolder(const AppContext& context);
 // Gives the mix scheduler the music folder and the beat filter of the preferences.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "playlist/beat_grid.h"
 
@@ -11,6 +12,14 @@ namespace {
 float BreakLength(const PlaylistEntry& e) {
   return SectionLength(e.breakstart, e.breakend, e.breakloopstart, e.breakloopend,
                        e.breaklooprepeat);
+}
+
+// Milliseconds for the sliders; times read from hand-edited files may lie beyond what an int
+// holds, and converting those would be undefined.
+int Milliseconds(double ms) {
+  if (!(ms > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  if (ms >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  return static_cast<int>(ms);
 }
 
 }  // namespace
@@ -41,14 +50,14 @@ int PositionSliderMaximum(const PlaylistEntry& a, float next_introprefix, bool l
   if (!last_entry) length -= std::round(BreakLength(a));
   length = (length - next_introprefix) * 1000.0;
   if (!last_entry || a.shortened) length -= 100;
-  return static_cast<int>(length);
+  return Milliseconds(length);
 }
 
 int SliderValueFor(const PlaylistEntry& a, double stream_seconds) {
   double p = std::round(stream_seconds);
   if (a.shortened && p > a.skipstart) p -= a.skipend - a.skipstart;
   if (a.track > 1) p -= a.introend;
-  return p > 0 ? static_cast<int>(p * 1000) : -1;
+  return p > 0 ? Milliseconds(p * 1000) : -1;
 }
 
 double SeekSeconds(const PlaylistEntry& a, int slider_value, int slider_maximum) {
