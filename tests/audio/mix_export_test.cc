@@ -168,6 +168,32 @@ TEST(MixExport, CancelLeavesAShorterFileAndAFailureIsReported) {
   }
 }
 
+// A mix that goes on past the longest its songs can play (here the first song crawls at a
+// tenth of its speed) is stopped by the last guard, with a message.
+TEST(MixExport, ARenderPastTheLongestItsSongsCanPlayStopsWithAFailure) {
+  TwelveSongs songs;
+  songs.playlist.entries[0].frequency = kRate / 10;
+  AudioSystem audio;
+  ASSERT_TRUE(audio.Start(engine::OutputChoice::kNone).isEmpty());
+  PlainMixHost host;
+  MixScheduler scheduler(audio.engine(), songs.playlist, host);
+  scheduler.SetMixer(audio.main_mixer());
+  scheduler.SetAudioFolder(songs.dir.path() + "/");
+  ScriptedDialogs dialogs;
+  MixExport mix(audio, scheduler, songs.playlist);
+  QString error;
+  ASSERT_TRUE(
+      mix.Prepare(songs.dir.filePath("mix.wav"), engine::EncoderFormat::kWav16, dialogs, &error));
+  mix.Start();
+  while (mix.Running()) std::this_thread::yield();
+  ASSERT_TRUE(mix.Finish(0.75f, false, &error)) << error.toStdString();
+  // The two songs open at that time, each at no less than half speed, and a minute.
+  const double first = ClickSong{}.Beat(73);
+  EXPECT_LT(mix.rendered_frames(), static_cast<int64_t>((4 * first + 61) * kRate));
+  EXPECT_TRUE(mix.Failure().startsWith("The mix went on past the longest its songs can play"))
+      << mix.Failure().toStdString();
+}
+
 TEST(MixCue, CuesTheRowAtItsIntroEndAndStopsOnAMissingFile) {
   TwelveSongs songs;
   engine::Engine engine;
