@@ -42,11 +42,12 @@ void BoundLoopRepeats(PlaylistEntry* e) {
 }
 
 // The last song position the mix plays on its own clock: the intro end (a song entering over
-// another's break hands over there), and the break end when another song follows.
+// another's break hands over there), and the break end when another song follows. Less a
+// millisecond: a marker set on the file's last frame reads back a little past it.
 float LastNeededMarker(const PlaylistEntry& e, bool has_next) {
   float last = e.introend;
   if (has_next) last = std::max({last, e.breakstart, e.breakend});
-  return last;
+  return last - 0.001f;
 }
 
 // The most a song can sound: its whole file with every loop repeat, played no slower than
