@@ -133,11 +133,14 @@ void Player::Play() {
   if (context_.playlist.empty()) return;
   const MixView view = context_.scheduler.View();
   if (!view.valid) return;
-  const QString path = context_.scheduler.SongPath(view.current.entry);
+  // A cue made while stopped opened both songs without a word: a song it could not open (the
+  // next one too, which the mix needs at its first transition) stops Play here.
+  QString path = context_.scheduler.SongPath(view.current.entry);
+  if (QFileInfo(path).isFile()) path = context_.scheduler.UnplayableSong();
   engine::Engine& engine = context_.audio.engine();
   const engine::Channel mixer = context_.audio.main_mixer();
   if (engine.State(mixer) == engine::PlayState::kPaused) {
-    if (!QFileInfo(path).isFile()) {
+    if (!path.isEmpty()) {
       Stop();
       ShowPlayingError(context_.dialogs, path);
       return;
@@ -145,7 +148,7 @@ void Player::Play() {
     engine.Play(mixer, false);
     ShowPauseButton(true);
   } else {
-    if (!QFileInfo(path).isFile()) {
+    if (!path.isEmpty()) {
       ShowPlayingError(context_.dialogs, path);
       return;
     }
@@ -472,6 +475,7 @@ void Player::FinishExport() {
   const float volume = static_cast<float>(window_.VolumeSlider()->value()) / 100.0f;
   const bool dynamics = !window_.DynamicsOffButton()->isHidden();
   const bool written = export_->Finish(volume, dynamics, &error);
+  const QString failure = export_->Failure();
   export_.reset();
   // A song the export could not open stopped it early; nothing plays, so there is no transport
   // to stop, but the listener is told once playback is back.
@@ -483,6 +487,9 @@ void Player::FinishExport() {
   if (row >= 0) context_.scheduler.CueSong(row, false, context_.dialogs);
   if (!written) context_.dialogs.Message("Saving error", error, DialogIcon::kError);
   if (!playing_error.isEmpty()) ShowPlayingError(context_.dialogs, playing_error);
+  if (!failure.isEmpty()) {
+    context_.dialogs.Message("Playing error", failure, DialogIcon::kError);
+  }
 }
 
 }  // namespace tw

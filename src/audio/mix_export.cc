@@ -66,6 +66,7 @@ bool MixExport::Prepare(const QString& path, engine::EncoderFormat format, Dialo
 
 void MixExport::Start() {
   cancel_.store(false);
+  overran_.store(false);
   running_.store(true);
   pump_ = std::thread([this] { DataPump(); });
 }
@@ -75,14 +76,30 @@ void MixExport::DataPump() {
   // frame) and save per-block overhead.
   constexpr int64_t kBlock = 4096;
   std::vector<float> block(2 * kBlock);
+  // The last guard against a mix that never ends (a fault nothing else caught): no render goes
+  // on a minute past the longest its songs can play.
+  constexpr int64_t kOverrunMargin = 60 * engine::kMixRate;
   engine::Engine& engine = audio_.engine();
   const engine::Channel mixer = scheduler_.mixer();
   while (!cancel_.load()) {
+    if (rendered_.load() > scheduler_.LongestMixFrames() + kOverrunMargin) {
+      overran_.store(true);
+      break;
+    }
     const int64_t played = engine.RenderDecoding(mixer, block.data(), kBlock);
     if (played <= 0) break;
     rendered_.fetch_add(played);
   }
   running_.store(false);
+}
+
+QString MixExport::Failure() const {
+  if (!overran_.load()) return QString();
+  const double minutes = static_cast<double>(rendered_.load()) / engine::kMixRate / 60;
+  return QString(
+             "The mix went on past the longest its songs can play and was stopped after "
+             "%1 minutes.")
+      .arg(minutes, 0, 'f', 1);
 }
 
 float MixExport::Progress() const {

@@ -50,6 +50,9 @@ class MixExport {
   bool Finish(float volume, bool dynamics, QString* error);
   // Frames rendered so far.
   int64_t rendered_frames() const { return rendered_.load(); }
+  // Why the pump stopped before the mix ended by itself (it ran past the longest its songs can
+  // play); empty otherwise. After the pump has stopped.
+  QString Failure() const;
 
  private:
   void DataPump();
@@ -60,6 +63,7 @@ class MixExport {
   std::atomic<bool> cancel_{false};
   std::atomic<bool> running_{false};
   std::atomic<int64_t> rendered_{0};
+  std::atomic<bool> overran_{false};
   bool prepared_ = false;
   std::thread pump_;
 };

@@ -1,11 +1,14 @@
 #include "audio/mix_scheduler.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include "data/dialogs.h"
 #include "data/marker_text.h"
+#include "playlist/beat_grid.h"
 #include "playlist/playlist_files.h"
 
 namespace tw {
@@ -16,6 +19,49 @@ void ReadBeatList(const QString& text, std::array<float, 32>* beats) {
   for (size_t k = 0; k < beats->size(); ++k) {
     (*beats)[k] = static_cast<int>(k) < lines.size() ? MarkerSeconds(lines.at(k)) : 0.0f;
   }
+}
+
+// A repeat beyond the editor's range is taken at its limit; the beat grid stretched over the
+// stored count is drawn again over the repeats that will play.
+void BoundLoopRepeats(PlaylistEntry* e) {
+  auto bound = [](int64_t* repeat) {
+    const int64_t stored = *repeat;
+    *repeat = std::clamp<int64_t>(stored, 0, kMaxLoopRepeat);
+    return *repeat != stored;
+  };
+  if (bound(&e->introlooprepeat)) {
+    e->introbeatlist =
+        NormaliseBeatList("", e->introstart, e->introend,
+                          SectionLoop{e->introloopstart, e->introloopend, e->introlooprepeat});
+  }
+  if (bound(&e->breaklooprepeat)) {
+    e->breakbeatlist =
+        NormaliseBeatList("", e->breakstart, e->breakend,
+                          SectionLoop{e->breakloopstart, e->breakloopend, e->breaklooprepeat});
+  }
+}
+
+// The last song position the mix plays on its own clock: the intro end (a song entering over
+// another's break hands over there), and the break end when another song follows. Less a
+// millisecond: a marker set on the file's last frame reads back a little past it.
+float LastNeededMarker(const PlaylistEntry& e, bool has_next) {
+  float last = e.introend;
+  if (has_next) last = std::max({last, e.breakstart, e.breakend});
+  return last - 0.001f;
+}
+
+// The most a song can sound: its whole file with every loop repeat, played no slower than
+// half its own tempo (a slower frequency is no playlist's).
+int64_t LongestPlayFrames(const PlaylistEntry& e, double file_seconds) {
+  auto extra = [](float start, float end, int64_t repeat) {
+    return start + end > 0 ? std::max(0.0f, end - start) * static_cast<double>(repeat) : 0.0;
+  };
+  const double seconds = file_seconds + extra(e.introloopstart, e.introloopend, e.introlooprepeat) +
+                         extra(e.breakloopstart, e.breakloopend, e.breaklooprepeat);
+  const double frequency =
+      std::max(static_cast<double>(e.frequency), static_cast<double>(kNativeFrequency) / 2);
+  return static_cast<int64_t>(seconds * static_cast<double>(kNativeFrequency) / frequency *
+                              engine::kMixRate);
 }
 
 }  // namespace
@@ -71,25 +117,45 @@ MixView MixScheduler::View() const {
   return view;
 }
 
-bool MixScheduler::LoadSlot(const PlaylistEntry& entry, MixSlot* slot, QString* error_path) {
+bool MixScheduler::LoadSlot(const PlaylistEntry& entry, bool has_next, MixSlot* slot,
+                            QString* error_path) {
   slot->entry = entry;
   slot->entry.id.clear();
   slot->entry.bpm = slot->entry.playbackbpm = 0;
   slot->entry.pitch.clear();
-  ReadBeatList(entry.introbeatlist, &slot->intro_beats);
-  ReadBeatList(entry.breakbeatlist, &slot->break_beats);
+  BoundLoopRepeats(&slot->entry);
+  ReadBeatList(slot->entry.introbeatlist, &slot->intro_beats);
+  ReadBeatList(slot->entry.breakbeatlist, &slot->break_beats);
   const QString path = SongPath(entry);
   slot->stream = {};
+  if (open_hook_) open_hook_(path);
   if (QFileInfo(path).isFile()) {
     slot->stream =
         engine_.CreateStream(QFile::encodeName(path).toStdString(), engine::StreamKind::kDecode);
+  }
+  // A file that ends before the markers the mix needs would end the song where no sync waits
+  // for it: the mix would fall silent, and a render would never end. Checked here, where the
+  // length is known, so that no sync has to.
+  const engine::Frames length = engine_.Length(slot->stream);
+  if (slot->stream && At(slot->stream, LastNeededMarker(slot->entry, has_next)) > length) {
+    engine_.Free(slot->stream);
+    slot->stream = {};
   }
   if (!slot->stream) {
     *error_path = path;
     return false;
   }
-  engine_.SetRate(slot->stream, static_cast<double>(entry.frequency));
+  const int file_rate = engine_.SampleRate(slot->stream);
+  slot->rate_scale = static_cast<double>(file_rate) / static_cast<double>(kNativeFrequency);
+  engine_.SetRate(slot->stream, PlayRate(*slot, static_cast<double>(entry.frequency)));
+  longest_frames_.fetch_add(LongestPlayFrames(
+      slot->entry, static_cast<double>(length.value) / static_cast<double>(file_rate)));
   return true;
+}
+
+QString MixScheduler::UnplayableSong() const {
+  std::lock_guard<std::mutex> lock(view_mutex_);
+  return unplayable_song_;
 }
 
 void MixScheduler::SetLevel(engine::Channel channel, float target, float start, double seconds) {
@@ -108,10 +174,15 @@ bool MixScheduler::CueSong(int row, bool quiet, Dialogs& dialogs) {
   // mix must not lose.
   MixSlot current, next;
   QString error_path;
-  const bool current_ok = LoadSlot(playlist_.entries[row], &current, &error_path);
-  bool next_ok = true;
+  longest_frames_.store(0);
   const bool has_next = row + 1 < playlist_.size();
-  if (has_next) next_ok = LoadSlot(playlist_.entries[row + 1], &next, &error_path);
+  const bool current_ok = LoadSlot(playlist_.entries[row], has_next, &current, &error_path);
+  bool next_ok = true;
+  if (has_next) {
+    QString next_error;
+    next_ok = LoadSlot(playlist_.entries[row + 1], row + 2 < playlist_.size(), &next, &next_error);
+    if (current_ok) error_path = next_error;
+  }
   playlist_.current = has_next ? row + 1 : row;
   entry_count_.store(playlist_.size());
 
@@ -133,6 +204,7 @@ bool MixScheduler::CueSong(int row, bool quiet, Dialogs& dialogs) {
       std::lock_guard<std::mutex> lock(view_mutex_);
       Current() = std::move(current);
       Next() = std::move(next);
+      unplayable_song_ = error_path;
     }
     current_track_.store(Current().entry.track);
     const engine::Channel a = Current().stream;
@@ -178,6 +250,8 @@ void MixScheduler::ReleaseSlots() {
     }
     filter_fx_ = {};
   });
+  std::lock_guard<std::mutex> lock(view_mutex_);
+  unplayable_song_.clear();
 }
 
 float MixScheduler::PrestartPosition(const PlaylistEntry& a, const PlaylistEntry& b, float t) {
@@ -188,16 +262,17 @@ float MixScheduler::PrestartPosition(const PlaylistEntry& a, const PlaylistEntry
 }
 
 void MixScheduler::ArmCurrentSong(engine::Frames from) {
+  ArmOwnSyncs();
+  ArmTransition(from);
+}
+
+void MixScheduler::ArmOwnSyncs() {
   const MixSlot& a = Current();
-  const MixSlot& b = Next();
   const PlaylistEntry& ae = a.entry;
   const engine::Channel s = a.stream;
   using engine::SyncMode;
   // A sync may fire as soon as it is armed: the counts it reads are set first.
   break_loop_count_ = 0;
-  beat_count_ = 0;
-  last_interval_ = 0;
-  beat_deferred_ = false;
   next_added_ = false;
   if (ae.shortened && ae.skipstart > 0 && ae.skipend > 0) {
     engine_.SetPositionSync(s, At(s, ae.skipstart), SyncMode::kPermanent, &OnSkipStart,
@@ -211,19 +286,7 @@ void MixScheduler::ArmCurrentSong(engine::Frames from) {
     engine_.SetPositionSync(s, At(s, ae.breakloopend), SyncMode::kPermanent, &OnBreakLoopEnd,
                             At(s, ae.breakloopstart).value, this);
   }
-  if (ae.track < entry_count_.load() && b.stream) {
-    const PlaylistEntry& be = b.entry;
-    // A prestart the song has already passed (a cue past it, a late hand-over) would never
-    // come: the next song then enters at the break start, as does one whose prestart is below
-    // zero.
-    if (be.introprefix > 0 && !be.introfade) {
-      const engine::Frames at = At(s, PrestartPosition(ae, be, ae.breakstart - be.introprefix));
-      if (at.value > from.value) {
-        engine_.SetPositionSync(s, at, SyncMode::kOnce, &OnPrestart, ae.frequency, this);
-      }
-    }
-    engine_.SetPositionSync(s, At(s, ae.breakstart), SyncMode::kOnce, &OnBreakStart, 0, this);
-    engine_.SetPositionSync(s, At(s, ae.breakstart), SyncMode::kOnce, &OnBeat, ae.frequency, this);
+  if (ae.track < entry_count_.load()) {
     // Markers beyond the file's end would leave the mix silent at the song's end.
     engine_.SetEndSync(s, SyncMode::kOnce, &OnStreamEnd, 0, this);
   } else if (!ae.shortened) {
@@ -236,6 +299,30 @@ void MixScheduler::ArmCurrentSong(engine::Frames from) {
   }
 }
 
+void MixScheduler::ArmTransition(engine::Frames from) {
+  const MixSlot& a = Current();
+  const MixSlot& b = Next();
+  const PlaylistEntry& ae = a.entry;
+  const engine::Channel s = a.stream;
+  using engine::SyncMode;
+  if (ae.track >= entry_count_.load() || !b.stream) return;
+  beat_count_ = 0;
+  last_interval_ = 0;
+  beat_deferred_ = false;
+  const PlaylistEntry& be = b.entry;
+  // A prestart the song has already passed (a cue past it, a late hand-over) would never
+  // come: the next song then enters at the break start, as does one whose prestart is below
+  // zero.
+  if (be.introprefix > 0 && !be.introfade) {
+    const engine::Frames at = At(s, PrestartPosition(ae, be, ae.breakstart - be.introprefix));
+    if (at.value > from.value) {
+      engine_.SetPositionSync(s, at, SyncMode::kOnce, &OnPrestart, ae.frequency, this);
+    }
+  }
+  engine_.SetPositionSync(s, At(s, ae.breakstart), SyncMode::kOnce, &OnBreakStart, 0, this);
+  engine_.SetPositionSync(s, At(s, ae.breakstart), SyncMode::kOnce, &OnBeat, ae.frequency, this);
+}
+
 void MixScheduler::PrepareNextSong() {
   MixSlot next;
   QString error_path;
@@ -243,7 +330,8 @@ void MixScheduler::PrepareNextSong() {
   const int following = playlist_.current + 1;
   if (following < playlist_.size()) {
     playlist_.current = following;
-    ok = LoadSlot(playlist_.entries[following], &next, &error_path);
+    ok = LoadSlot(playlist_.entries[following], following + 1 < playlist_.size(), &next,
+                  &error_path);
   }
   {
     std::lock_guard<std::mutex> lock(view_mutex_);
@@ -253,9 +341,10 @@ void MixScheduler::PrepareNextSong() {
     StopMix(error_path);
     return;
   }
-  // In a sync (an export) this is the live position; on the worker, the last one shown, which
-  // may lag: a prestart passed meanwhile never fires, and the break start adds the song.
-  ArmCurrentSong(engine_.Position(Current().stream));
+  // The hand-over has armed the song's own syncs. In a sync (an export) this is the live
+  // position; on the worker, the last one shown, which may lag: a prestart passed meanwhile
+  // never fires, and the break start adds the song.
+  ArmTransition(engine_.Position(Current().stream));
 }
 
 void MixScheduler::StopMix(const QString& error_path) {

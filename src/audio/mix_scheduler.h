@@ -4,13 +4,14 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 #include <QString>
 
-#include "engine/engine.h"
 #include "audio/mix_host.h"
+#include "engine/engine.h"
 #include "playlist/playlist_entry.h"
 
 namespace tw {
@@ -24,6 +25,10 @@ QString PlayingErrorText(const QString& path);
 enum class BeatFilter { kNone, kCurrent, kNext, kBoth };
 BeatFilter BeatFilterFromText(const QString& text);
 
+// The most a stored loop repeat counts: the editor offers no more, and a larger stored count
+// (a damaged record) would keep a mix, and a render, going without end.
+inline constexpr int64_t kMaxLoopRepeat = 31;
+
 // One of the two songs the mix holds: the playlist entry without its tempo columns, its
 // stream, and its beat lists as numbers.
 struct MixSlot {
@@ -31,6 +36,9 @@ struct MixSlot {
   engine::Channel stream;
   std::array<float, 32> intro_beats{};
   std::array<float, 32> break_beats{};
+  // The file's sample rate over the native one: a playback frequency is scaled by it, so that a
+  // file not at 44100 Hz keeps its tempo and the beat lock.
+  double rate_scale = 1.0;
 };
 
 // What a cue or a read of the slots gives the player.
@@ -71,6 +79,9 @@ class MixScheduler {
   // While set, hand-overs prepare the next song in the sync itself (an export pumps the mixer
   // on its own thread, so nothing waits for real time).
   void SetInlinePreparation(bool on) { inline_preparation_.store(on); }
+  // Runs before every song file is opened, on the thread that opens it: tests make opening
+  // slow with it. Main thread, before a cue.
+  void SetOpenHook(std::function<void(const QString& path)> hook) { open_hook_ = std::move(hook); }
 
   // Makes playlist row `row` the current song and its successor the next one, and arms the
   // current song. Unless `quiet`, the host shows it as now playing. With the mixer playing,
@@ -89,6 +100,14 @@ class MixScheduler {
   bool callback_busy() const { return busy_.load() > 0; }
   // The absolute path of the song the mix stopped at because it could not be played, once.
   QString TakePlayingError();
+  // The absolute path of a song of the last cue (the current or the next one) that cannot be
+  // played: missing, undecodable, or ending before the markers the mix needs. Empty when both
+  // can. A cue made while stopped says nothing; Play asks this. Main thread.
+  QString UnplayableSong() const;
+  // The longest the songs opened since the last cue can play: their whole files with every
+  // loop repeat, at their playback frequencies (no slower than half the native one), in output
+  // frames. A render past it has gone wrong. Any thread.
+  int64_t LongestMixFrames() const { return longest_frames_.load(); }
   // Absolute path of a slot's song.
   QString SongPath(const PlaylistEntry& entry) const;
 
@@ -100,11 +119,20 @@ class MixScheduler {
   MixSlot& Current() { return slots_[current_.load(std::memory_order_relaxed)]; }
   MixSlot& Next() { return slots_[1 - current_.load(std::memory_order_relaxed)]; }
 
-  // Fills a slot (no engine state touched but a new stream); false when its file is missing
-  // or cannot be decoded, with `error_path` set.
-  bool LoadSlot(const PlaylistEntry& entry, MixSlot* slot, QString* error_path);
+  // Fills a slot (no engine state touched but a new stream); false when its file is missing,
+  // cannot be decoded or ends before the last marker the mix plays (`has_next`: its break),
+  // with `error_path` set.
+  bool LoadSlot(const PlaylistEntry& entry, bool has_next, MixSlot* slot, QString* error_path);
   // Arms the current song's syncs for a song that plays on from `from`.
   void ArmCurrentSong(engine::Frames from);
+  // Its own syncs (skip, mute, break loop, its end), which need no other song: a hand-over arms
+  // them at once, before the song after it is opened.
+  void ArmOwnSyncs();
+  // The syncs that start and lock the next song, once that song is open.
+  void ArmTransition(engine::Frames from);
+  double PlayRate(const MixSlot& slot, double frequency) const {
+    return frequency * slot.rate_scale;
+  }
   void PrepareNextSong();
   void WorkerLoop();
   void StopMix(const QString& error_path);
@@ -156,6 +184,9 @@ class MixScheduler {
   mutable std::mutex view_mutex_;
   QString audio_folder_;
   QString playing_error_;
+  QString unplayable_song_;
+  std::function<void(const QString&)> open_hook_;
+  std::atomic<int64_t> longest_frames_{0};
 
   // The worker: held while it prepares a song; cues take it first, so they never overlap.
   std::mutex worker_mutex_;

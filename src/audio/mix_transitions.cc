@@ -78,7 +78,7 @@ void MixScheduler::OnPrestart(const engine::SyncEvent& e) {
   if (self.next_added_) return;
   const MixSlot& b = self.Next();
   e.engine->SetPosition(b.stream, self.At(b.stream, b.entry.introstart - b.entry.introprefix));
-  e.engine->SetRate(b.stream, static_cast<double>(e.user));
+  e.engine->SetRate(b.stream, self.PlayRate(b, static_cast<double>(e.user)));
   e.engine->AddSource(self.mixer(), b.stream);
   self.next_added_ = true;
   self.mixing_.store(true);
@@ -160,7 +160,8 @@ void MixScheduler::Beat(const engine::SyncEvent& e) {
   // gave and go on at the next one.
   float interval = ic;
   if (ic >= kMinBeatInterval) {
-    engine_.SetRate(b.stream, static_cast<double>(in) / ic * static_cast<double>(frequency));
+    engine_.SetRate(b.stream,
+                    PlayRate(b, static_cast<double>(in) / ic * static_cast<double>(frequency)));
     last_interval_ = ic;
   } else {
     interval = last_interval_ > 0 ? last_interval_ : BreakLength(a.entry) / kSectionBeats;
@@ -231,13 +232,16 @@ void MixScheduler::OverlapEnd() {
   filter_fx_ = {};
   engine_.RemoveSource(mixer(), a.stream);
   SetLevel(b.stream, 1.0f, -1.0f, 0.0);
-  engine_.SetRate(b.stream, static_cast<double>(b.entry.frequency));
+  engine_.SetRate(b.stream, PlayRate(b, static_cast<double>(b.entry.frequency)));
   const int64_t ended_track = ae.track;
   const bool goes_on = ended_track < entry_count_.load() && b.stream;
   current_.store(1 - cur);
   // At the end of the mix the progress stays on the last song.
   if (goes_on) current_track_.store(b.entry.track);
   if (goes_on) {
+    // Its own syncs first: opening the song after it may take longer than the way to its
+    // first skip.
+    ArmOwnSyncs();
     if (inline_preparation_.load()) {
       PrepareNextSong();
     } else {

@@ -118,13 +118,16 @@ int RunRender(const QStringList& arguments) {
   }
   const bool written = mix.Finish(0.75f, false, &error);
   const QString playing_error = context.scheduler.TakePlayingError();
+  const QString failure = mix.Failure();
   const double seconds = static_cast<double>(mix.rendered_frames()) / engine::kMixRate;
   const double took =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::fprintf(stderr, "\r100%%\n");
   CloseDatabases(context.databases);
   if (!written) return Fail(error);
-  if (!playing_error.isEmpty()) return Fail(PlayingErrorText(playing_error));
+  // Worded as the program's "Playing error", as the cue of the first songs says it.
+  if (!playing_error.isEmpty()) return Fail("Playing error: " + PlayingErrorText(playing_error));
+  if (!failure.isEmpty()) return Fail("Playing error: " + failure);
   std::fprintf(stderr, "Rendered %.1f minutes in %.1f s (%.0fx real time); song list %s\n",
                seconds / 60, took, took > 0 ? seconds / took : 0.0, qPrintable(SongListPath(*out)));
   return 0;

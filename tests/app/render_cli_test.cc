@@ -130,6 +130,32 @@ TEST_F(RenderCliTest, FilesThatCannotBeReadOrWrittenExitWithOne) {
   EXPECT_EQ(Render({"--playlist", mix}).exit_code, 2);
 }
 
+// A song the mix cannot play where it needs it ends the render with status 1 and the song's
+// name, instead of a file that grows without end or a mix that stops short without a word.
+TEST_F(RenderCliTest, ASongThatEndsBeforeItsMarkersExitsWithOne) {
+  struct Case {
+    const char* name;
+    const char* song;
+    double seconds;  // what is left of it
+  };
+  for (const Case& c : {Case{"the second song is one frame", "Song 2.wav", 1.0 / test::kRate},
+                        Case{"the first song ends before its break", "Song 1.wav", 11.0}}) {
+    SCOPED_TRACE(c.name);
+    for (const char* whole : {"Song 1.wav", "Song 2.wav"}) {
+      ASSERT_TRUE(test::WriteWav(root_.File(QString("music/") + whole).toStdString(),
+                                 std::vector<int16_t>(30 * test::kRate, 1000), 1));
+    }
+    const auto frames = static_cast<size_t>(c.seconds * test::kRate);
+    ASSERT_TRUE(test::WriteWav(root_.File(QString("music/") + c.song).toStdString(),
+                               std::vector<int16_t>(frames, 1000), 1));
+    const CliRun run = Render({"--playlist", root_.File("two.mix"), "--out", root_.File("m.wav")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.err.contains(QString("Playing error: File cannot be played: ")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.song)) << run.err.toStdString();
+  }
+}
+
 TEST(DemoCli, MakesTheLibraryOnceAndAPlaylistForTheFirstStart) {
   testing::TempRoot root;
   const CliRun first = Cli({"demo", "--root", root.Path()});

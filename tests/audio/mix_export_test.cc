@@ -83,15 +83,27 @@ struct TwelveSongs {
   }
 };
 
+// The scheduler on AudioSystem's MainMixer, as the program has it.
+struct ExportRig {
+  explicit ExportRig(TwelveSongs& songs) : scheduler(audio.engine(), songs.playlist, host) {
+    started = audio.Start(engine::OutputChoice::kNone).isEmpty();
+    scheduler.SetMixer(audio.main_mixer());
+    scheduler.SetAudioFolder(songs.dir.path() + "/");
+  }
+  AudioSystem audio;
+  PlainMixHost host;
+  MixScheduler scheduler;
+  ScriptedDialogs dialogs;
+  bool started = false;
+};
+
 TEST(MixExport, RendersTheWholePlaylistWithItsSongList) {
   TwelveSongs songs(true);
-  AudioSystem audio;
-  ASSERT_TRUE(audio.Start(engine::OutputChoice::kNone).isEmpty());
-  PlainMixHost host;
-  MixScheduler scheduler(audio.engine(), songs.playlist, host);
-  scheduler.SetMixer(audio.main_mixer());
-  scheduler.SetAudioFolder(songs.dir.path() + "/");
-  ScriptedDialogs dialogs;
+  ExportRig rig(songs);
+  ASSERT_TRUE(rig.started);
+  AudioSystem& audio = rig.audio;
+  MixScheduler& scheduler = rig.scheduler;
+  ScriptedDialogs& dialogs = rig.dialogs;
   // An older, longer song list must not leave lines behind.
   const QString out = songs.dir.filePath("mix.wav");
   {
@@ -120,7 +132,7 @@ TEST(MixExport, RendersTheWholePlaylistWithItsSongList) {
   }
   EXPECT_NEAR(seconds, playtime, playtime * deviation + 0.1);
   EXPECT_NEAR(seconds, played, 0.05);
-  EXPECT_TRUE(host.stopped());
+  EXPECT_TRUE(rig.host.stopped());
 
   QFile list(songs.dir.filePath("mix.txt"));
   ASSERT_TRUE(list.open(QIODevice::ReadOnly));
@@ -138,13 +150,11 @@ TEST(MixExport, RendersTheWholePlaylistWithItsSongList) {
 
 TEST(MixExport, CancelLeavesAShorterFileAndAFailureIsReported) {
   TwelveSongs songs;
-  AudioSystem audio;
-  ASSERT_TRUE(audio.Start(engine::OutputChoice::kNone).isEmpty());
-  PlainMixHost host;
-  MixScheduler scheduler(audio.engine(), songs.playlist, host);
-  scheduler.SetMixer(audio.main_mixer());
-  scheduler.SetAudioFolder(songs.dir.path() + "/");
-  ScriptedDialogs dialogs;
+  ExportRig rig(songs);
+  ASSERT_TRUE(rig.started);
+  AudioSystem& audio = rig.audio;
+  MixScheduler& scheduler = rig.scheduler;
+  ScriptedDialogs& dialogs = rig.dialogs;
   {
     MixExport mix(audio, scheduler, songs.playlist);
     QString error;
@@ -166,6 +176,27 @@ TEST(MixExport, CancelLeavesAShorterFileAndAFailureIsReported) {
     mix.Finish(0.75f, false, nullptr);
     EXPECT_EQ(scheduler.mixer(), audio.main_mixer());
   }
+}
+
+// A mix that goes on past the longest its songs can play (here the first song crawls at a
+// tenth of its speed) is stopped by the last guard, with a message.
+TEST(MixExport, ARenderPastTheLongestItsSongsCanPlayStopsWithAFailure) {
+  TwelveSongs songs;
+  songs.playlist.entries[0].frequency = kRate / 10;
+  ExportRig rig(songs);
+  ASSERT_TRUE(rig.started);
+  MixExport mix(rig.audio, rig.scheduler, songs.playlist);
+  QString error;
+  ASSERT_TRUE(mix.Prepare(songs.dir.filePath("mix.wav"), engine::EncoderFormat::kWav16, rig.dialogs,
+                          &error));
+  mix.Start();
+  while (mix.Running()) std::this_thread::yield();
+  ASSERT_TRUE(mix.Finish(0.75f, false, &error)) << error.toStdString();
+  // The two songs open at that time, each at no less than half speed, and a minute.
+  const double first = ClickSong{}.Beat(73);
+  EXPECT_LT(mix.rendered_frames(), static_cast<int64_t>((4 * first + 61) * kRate));
+  EXPECT_TRUE(mix.Failure().startsWith("The mix went on past the longest its songs can play"))
+      << mix.Failure().toStdString();
 }
 
 TEST(MixCue, CuesTheRowAtItsIntroEndAndStopsOnAMissingFile) {

@@ -10,9 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "engine/engine.h"
 #include "audio/mix_host.h"
 #include "audio/mix_scheduler.h"
+#include "engine/engine.h"
 #include "playlist/beat_grid.h"
 #include "playlist/playlist_entry.h"
 #include "support/scripted_dialogs.h"
@@ -36,20 +36,22 @@ struct ClickSong {
   int soft_from = 0, soft_to = 0;
   // Beat times that replace the regular ones, in seconds.
   std::vector<double> beat_times;
+  int sample_rate = kRate;  // of the file; the beats stay at the same seconds
 
   double Beat(double k) const { return first_beat + k * 60.0 / bpm; }
 };
 
 inline bool WriteClickSong(const QString& path, const ClickSong& s) {
+  const int rate = s.sample_rate;
   const double seconds = s.Beat(s.beats + 1);
-  const auto frames = static_cast<int64_t>(seconds * kRate);
+  const auto frames = static_cast<int64_t>(seconds * rate);
   std::vector<int16_t> pcm(static_cast<size_t>(2 * frames), 0);
   if (s.tone_hz > 0) {
     const int64_t tone_frames =
-        s.tone_until > 0 ? std::min(frames, static_cast<int64_t>(s.tone_until * kRate)) : frames;
+        s.tone_until > 0 ? std::min(frames, static_cast<int64_t>(s.tone_until * rate)) : frames;
     for (int64_t i = 0; i < tone_frames; ++i) {
       pcm[static_cast<size_t>(2 * i + s.channel)] =
-          static_cast<int16_t>(s.tone_level * std::sin(2 * M_PI * s.tone_hz * i / kRate));
+          static_cast<int16_t>(s.tone_level * std::sin(2 * M_PI * s.tone_hz * i / rate));
     }
   }
   if (s.clicks) {
@@ -58,7 +60,7 @@ inline bool WriteClickSong(const QString& path, const ClickSong& s) {
       for (int k = 0; k < s.beats; ++k) times.push_back(s.Beat(k));
     }
     for (size_t k = 0; k < times.size(); ++k) {
-      const auto at = static_cast<int64_t>(std::llround(times[k] * kRate));
+      const auto at = static_cast<int64_t>(std::llround(times[k] * rate));
       const bool soft = static_cast<int>(k) >= s.soft_from && static_cast<int>(k) < s.soft_to;
       for (int64_t i = at; i < at + 40 && i < frames; ++i) {
         pcm[static_cast<size_t>(2 * i + s.channel)] = soft ? 13000 : 26000;
@@ -76,8 +78,8 @@ inline bool WriteClickSong(const QString& path, const ClickSong& s) {
   put(16, 4);
   put(1, 2);
   put(2, 2);
-  put(kRate, 4);
-  put(kRate * 4, 4);
+  put(static_cast<uint32_t>(rate), 4);
+  put(static_cast<uint32_t>(rate) * 4, 4);
   put(4, 2);
   put(16, 2);
   wav.append("data");

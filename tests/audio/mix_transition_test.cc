@@ -86,6 +86,29 @@ TEST(MixTransition, NextSongIsBeatLockedFromBreakStartToHandOver) {
   EXPECT_TRUE(rig.host().stopped());
 }
 
+// A file not at 44100 Hz (replaced after it was added) plays at its frequency scaled by its
+// own rate: the lock and the tempo hold, and it lasts as long as at 44100 Hz.
+TEST(MixTransition, FilesAtOtherSampleRatesKeepTheirTempoAndTheLock) {
+  for (const auto& [a_rate, b_rate] : {std::pair{44100, 48000}, std::pair{32000, 22050}}) {
+    SCOPED_TRACE(std::to_string(a_rate) + " Hz then " + std::to_string(b_rate) + " Hz");
+    MixRig rig;
+    Pair p;
+    p.a.sample_rate = a_rate;
+    p.b.sample_rate = b_rate;
+    const std::vector<float> mix = RenderPair(rig, p);
+    ExpectLocked(mix, p.ea, 16.0, 32);
+    const double b_rest = (p.b.Beat(p.b.beats + 1) - p.eb.introend) * kRate / p.eb.frequency;
+    EXPECT_NEAR(static_cast<double>(mix.size() / 2) / kRate, p.ea.breakend + b_rest, 0.01);
+    // After the hand-over B keeps A's tempo: a click every half second.
+    const std::vector<int64_t> right = ClickOnsets(mix, 1);
+    const std::vector<int64_t> after = Between(right, Frame(p.ea.breakend + 1), INT64_MAX);
+    ASSERT_GE(after.size(), 3u);
+    for (size_t i = 1; i < after.size(); ++i) {
+      EXPECT_NEAR(after[i] - after[i - 1], kRate / 2, kOneMs);
+    }
+  }
+}
+
 TEST(MixTransition, LoopsStretchTheSectionsAndStayLocked) {
   struct Case {
     const char* name;

@@ -376,5 +376,53 @@ TEST_F(PlayerTest, AMissingLaterSongEndsTheExportWithAPlayingError) {
   EXPECT_EQ(context_.scheduler.View().current.entry.track, 1);  // the selected row, cued
 }
 
+// Cued while stopped, a song that cannot be played says nothing until Play, which refuses to
+// start: the current song undecodable, or the next one missing.
+TEST_F(PlayerTest, PlayRefusesACuedSongThatCannotBePlayed) {
+  struct Case {
+    const char* name;
+    int row;  // cued
+    int bad;  // damaged
+    bool missing;
+    const char* text;
+  };
+  for (const Case& c :
+       {Case{"the next song missing", 1, 2, true, "File does not exist: "},
+        Case{"the current song undecodable", 0, 0, false, "File cannot be played: "}}) {
+    SCOPED_TRACE(c.name);
+    const QString path = AudioFolder(context_) + context_.playlist.entries[c.bad].filename;
+    QFile file(path);
+    if (c.missing) {
+      ASSERT_TRUE(file.remove());
+    } else {
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("text under a song's name\n");
+      file.close();
+    }
+    window_->SelectRow(c.row, true);
+    EXPECT_TRUE(dialogs_.Messages().empty());
+    window_->PlayButton()->click();
+    ASSERT_EQ(dialogs_.Messages(), std::vector<QString>{QString("Playing error|") + c.text + path});
+    EXPECT_EQ(dialogs_.shown().back().icon, DialogIcon::kError);
+    EXPECT_NE(MixerState(), engine::PlayState::kPlaying);
+    EXPECT_FALSE(window_->PlayButton()->isHidden());
+    dialogs_.Clear();
+  }
+}
+
+// A later song cut short ends the export with "Playing error" instead of a file that grows
+// without end.
+TEST_F(PlayerTest, ALaterSongCutShortEndsTheExportWithAPlayingError) {
+  const QString cut = AudioFolder(context_) + context_.playlist.entries[2].filename;
+  QFile file(cut);
+  ASSERT_TRUE(file.resize(file.size() / 8));
+  dialogs_.ChooseNext(root_.File("exports/mix.mp3"));
+  window_->Run(MainCommand::kExportMix);
+  ASSERT_TRUE(Until([&] { return !player_->exporting(); }, 120));
+  ASSERT_EQ(dialogs_.Messages(),
+            std::vector<QString>{"Playing error|File cannot be played: " + cut});
+  EXPECT_EQ(dialogs_.shown().back().icon, DialogIcon::kError);
+}
+
 }  // namespace
 }  // namespace tw
