@@ -54,7 +54,9 @@ bool MixExport::Prepare(const QString& path, engine::EncoderFormat format, Dialo
     if (error) *error = "The mix cannot be written to " + path + ": it is a song of the playlist.";
     return false;
   }
-  if (!WriteSongList(playlist_, SongListPath(path), error)) return false;
+  // The song list too waits beside its name, so that a failed export leaves the older mix and
+  // the list that goes with it; a full disk shows here, before any mixing.
+  if (!WriteSongList(playlist_, PartialMixPath(SongListPath(path)), error)) return false;
   scheduler_.ReleaseSlots();
   const engine::Channel mixer = audio_.ReplaceMainMixer(engine::MixerKind::kDecoding);
   scheduler_.SetMixer(mixer);
@@ -129,19 +131,19 @@ bool MixExport::Finish(float volume, bool dynamics, QString* error) {
 }
 
 bool MixExport::KeepFile(bool whole, QString* error) {
-  const QString partial = PartialMixPath(path_);
-  if (!whole) {
+  bool kept = true;
+  for (const QString& path : {path_, SongListPath(path_)}) {
+    const QString partial = PartialMixPath(path);
+    // rename() replaces an older file in one step: there is never a moment without either.
+    if (whole && kept &&
+        std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
+            0) {
+      if (error) *error = "Cannot rename " + partial + " to " + path;
+      kept = false;
+    }
     QFile::remove(partial);
-    return true;
   }
-  // rename() replaces an older file in one step: there is never a moment without either.
-  if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path_).constData()) !=
-      0) {
-    if (error) *error = "Cannot rename " + partial + " to " + path_;
-    QFile::remove(partial);
-    return false;
-  }
-  return true;
+  return kept;
 }
 
 }  // namespace tw

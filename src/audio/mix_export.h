@@ -21,7 +21,7 @@ QString SongListPath(const QString& mix_path);
 QString SongListText(const Playlist& playlist);
 // Replaces the file as a whole; false with a message when it cannot be written.
 bool WriteSongList(const Playlist& playlist, const QString& path, QString* error);
-// The name a mix is written under until it is whole.
+// The name a mix (or its song list) is written under until the mix is whole.
 QString PartialMixPath(const QString& mix_path);
 
 // Renders the playlist as the live mix would play it, through the same scheduler, into an
@@ -34,11 +34,11 @@ class MixExport {
   MixExport(const MixExport&) = delete;
   MixExport& operator=(const MixExport&) = delete;
 
-  // Writes the song list, swaps in the decoding mixer, starts the encoder on PartialMixPath
-  // of `path` and cues the first song. The transport must be stopped. False with a message
-  // when `path` is a song of the playlist or a file cannot be created, or with an empty message
-  // when the first song cannot be played (the scheduler has said so through `dialogs`). Finish
-  // restores playback then.
+  // Writes the song list and starts the encoder, each on the PartialMixPath of its file, swaps
+  // in the decoding mixer and cues the first song. The transport must be stopped. False with a
+  // message when `path` is a song of the playlist or a file cannot be created, or with an empty
+  // message when the first song cannot be played (the scheduler has said so through `dialogs`).
+  // Finish restores playback then.
   bool Prepare(const QString& path, engine::EncoderFormat format, Dialogs& dialogs, QString* error);
   // Starts the pump on its own thread.
   void Start();
@@ -47,10 +47,10 @@ class MixExport {
   float Progress() const;
   // The pump stops before its next block.
   void Cancel() { cancel_.store(true); }
-  // Waits for the pump, finishes the file, gives it its name (a cancelled export keeps the mix
-  // up to there) and puts a playing mixer back with the volume and dynamics the player shows;
-  // the player then cues its selected row. False with a message when the file could not be
-  // written: then no file of that name was made or changed.
+  // Waits for the pump, finishes the file, gives it and the song list their names (a cancelled
+  // export keeps the mix up to there) and puts a playing mixer back with the volume and dynamics
+  // the player shows; the player then cues its selected row. False with a message when the file
+  // could not be written: then no file of that name was made or changed.
   bool Finish(float volume, bool dynamics, QString* error);
   // Frames rendered so far.
   int64_t rendered_frames() const { return rendered_.load(); }
@@ -59,8 +59,8 @@ class MixExport {
   void DataPump();
   // The canonical path of the playlist's song that `path` names, or empty.
   QString SongAt(const QString& path) const;
-  // Moves the finished file to its name, or removes it when it is not `whole`. False with a
-  // message when the move failed.
+  // Moves the finished mix and song list to their names, or removes them when the mix is not
+  // `whole`. False with a message when a move failed.
   bool KeepFile(bool whole, QString* error);
 
   AudioSystem& audio_;

@@ -196,7 +196,7 @@ bool IsSong(const QString& name) { return !IsPartial(name); }
 
 // A run killed while it makes the songs leaves each one whole or absent (a partial file only
 // under its partial name), and the next run completes the library with the same songs as a
-// run that was never killed.
+// run that was never killed. Each killed run goes on from the songs the ones before made.
 TEST(DemoLibrary, AKilledRunLeavesWholeSongsAndTheNextRunFinishes) {
   const std::vector<demo::DemoSong> songs = ShortSongs();
   testing::ScriptedDialogs dialogs;
@@ -217,8 +217,8 @@ TEST(DemoLibrary, AKilledRunLeavesWholeSongsAndTheNextRunFinishes) {
   QDir().mkpath(music);
   for (const testing::KillPoint& k :
        {testing::KillPoint{"first song begun", IN_CREATE, IsPartial, 1},
-        testing::KillPoint{"one song made", IN_MOVED_TO, IsSong, 1},
-        testing::KillPoint{"three songs made", IN_MOVED_TO, IsSong, 3}}) {
+        testing::KillPoint{"a song made", IN_MOVED_TO, IsSong, 1},
+        testing::KillPoint{"another song made", IN_MOVED_TO, IsSong, 1}}) {
     SCOPED_TRACE(k.name);
     EXPECT_TRUE(testing::RunInChildAndKill(
         [&] {
