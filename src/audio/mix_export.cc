@@ -67,6 +67,7 @@ bool MixExport::Prepare(const QString& path, engine::EncoderFormat format, Dialo
   if (!audio_.engine().StartEncoder(
           mixer, format, QFile::encodeName(PartialMixPath(path)).toStdString(), &message)) {
     if (error) *error = QString::fromStdString(message);
+    QFile::remove(PartialMixPath(SongListPath(path)));
     scheduler_.SetMixer(audio_.ReplaceMainMixer(engine::MixerKind::kPlaying));
     return false;
   }

@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include "app/core/startup.h"
-#include "data/preferences.h"
 #include "support/cli_run.h"
 #include "support/damaged_database.h"
 #include "support/temp_root.h"
@@ -56,12 +55,8 @@ TEST(CliCommandLine, HelpAndUsageErrors) {
 TEST(CliFailures, InitOnAFullDiskKeepsThePreferencesAndFails) {
   testing::TempRoot root;
   ASSERT_EQ(RunCli({"init", "--root", root.Path()}, 60000).exit_code, 0);
-  auto writer = OpenPreferencesFile(root.Paths());
-  ASSERT_TRUE(writer.has_value());
-  writer->SelectGroup("Directories Windows");
-  writer->WriteText("Path_audiofiles", "/home/dj/music/");
-  ASSERT_TRUE(writer->Close());
-  const QByteArray settings = root.Read("assets/data/tunewright.ini");
+  const QByteArray settings =
+      root.SetPreference("Directories Windows", "Path_audiofiles", "/home/dj/music/");
 
   const CliRun run = RunCli({"init", "--root", root.Path()}, 60000, settings.size() / 2);
   EXPECT_EQ(run.exit_code, 1);
@@ -73,11 +68,7 @@ TEST(CliFailures, InitOnAFullDiskKeepsThePreferencesAndFails) {
 TEST(CliFailures, ADamagedSongDatabaseIsNamedAsSuch) {
   testing::TempRoot root;
   testing::MakeDamagedSongDatabase(root.Paths());
-  auto writer = OpenPreferencesFile(root.Paths());
-  ASSERT_TRUE(writer.has_value());
-  writer->SelectGroup("Directories Windows");
-  writer->WriteText("Path_audiofiles", root.File("music"));
-  ASSERT_TRUE(writer->Close());
+  root.SetPreference("Directories Windows", "Path_audiofiles", root.File("music"));
   root.Write("one.mix", "1,2|10.00,10.00\r\n");
   for (const QStringList& args :
        {QStringList{"generate", "--seed", "1"},

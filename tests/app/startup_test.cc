@@ -132,12 +132,7 @@ TEST(Startup, ShutdownOnAFullDiskKeepsThePreferencesAndWarns) {
   ScriptedDialogs dialogs;
   AppContext context(root.Path(), dialogs);
   ASSERT_TRUE(Startup(context, {}));
-  auto writer = OpenPreferencesFile(root.Paths());
-  ASSERT_TRUE(writer.has_value());
-  writer->SelectGroup("Session");
-  writer->WriteText("IDs", "4,5,6|10.00,20.00,30.00");
-  ASSERT_TRUE(writer->Close());
-  const QByteArray settings = root.Read("assets/data/tunewright.ini");
+  const QByteArray settings = root.SetPreference("Session", "IDs", "4,5,6|10.00,20.00,30.00");
   {
     testing::FileSizeLimit full_disk(settings.size() / 2);
     Shutdown(context, 2);

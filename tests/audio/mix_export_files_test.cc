@@ -112,5 +112,14 @@ TEST_F(ExportFilesTest, ASongOfThePlaylistIsNeverWrittenOver) {
   EXPECT_EQ(Files(), QStringList({"song 1.wav", "song 2.wav"}));
 }
 
+TEST_F(ExportFilesTest, AMixFileThatCannotBeMadeLeavesNothingBehind) {
+  // A folder in the way of the partial file.
+  ASSERT_TRUE(QDir().mkpath(dir_.filePath("mix.wav.partial")));
+  QString error;
+  EXPECT_FALSE(Export(dir_.filePath("mix.wav"), &error));
+  EXPECT_TRUE(error.contains("mix.wav.partial")) << error.toStdString();
+  EXPECT_EQ(Files(), QStringList({"song 1.wav", "song 2.wav"}));
+}
+
 }  // namespace
 }  // namespace tw::testing

@@ -34,12 +34,7 @@ TEST(PreferencesFile, AFullDiskLeavesTheOldFileAndSaysSo) {
   }
   EXPECT_TRUE(DataFiles(root).isEmpty());
 
-  auto writer = OpenPreferencesFile(paths);
-  ASSERT_TRUE(writer.has_value());
-  writer->SelectGroup("Session");
-  writer->WriteText("IDs", "1,2,3|10.00,20.00,30.00");
-  ASSERT_TRUE(writer->Close());
-  const QByteArray old = root.Read("assets/data/tunewright.ini");
+  const QByteArray old = root.SetPreference("Session", "IDs", "1,2,3|10.00,20.00,30.00");
 
   // Rewriting it: every setting written before the disk filled up is still there, a
   // partial new file stays behind neither under its name nor beside it.
