@@ -48,7 +48,9 @@ TEST(CliCommandLine, HelpAndUsageErrors) {
     EXPECT_EQ(run.exit_code, c.exit_code);
     EXPECT_TRUE(run.out.contains(c.out)) << run.out.toStdString();
     EXPECT_TRUE(run.err.contains(c.err)) << run.err.toStdString();
-    if (c.exit_code != 0) EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    if (c.exit_code != 0) {
+      EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
   }
 }
 

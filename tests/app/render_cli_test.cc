@@ -167,7 +167,9 @@ TEST_F(RenderCliTest, AKilledRenderLeavesTheOlderMixOrTheWholeNewOne) {
     ASSERT_TRUE(cli.waitForFinished(60000));
 
     const QByteArray bytes = root_.Read("mix.wav");
-    if (k.event == IN_MOVED_TO) EXPECT_NE(bytes, older);
+    if (k.event == IN_MOVED_TO) {
+      EXPECT_NE(bytes, older);
+    }
     if (bytes == older) continue;
     ASSERT_TRUE(bytes.startsWith("RIFF"));
     EXPECT_EQ(ReadLe(bytes, 4, 4), static_cast<uint32_t>(bytes.size() - 8));
