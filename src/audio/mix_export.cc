@@ -1,12 +1,14 @@
 #include "audio/mix_export.h"
 
+#include <cstdio>
 #include <vector>
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include "audio/audio_system.h"
 #include "audio/mix_scheduler.h"
+#include "data/whole_file.h"
 
 namespace tw {
 
@@ -22,14 +24,10 @@ QString SongListText(const Playlist& playlist) {
 }
 
 bool WriteSongList(const Playlist& playlist, const QString& path, QString* error) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(SongListText(playlist).toUtf8()) < 0 ||
-      !file.commit()) {
-    if (error) *error = "Cannot write " + path + ": " + file.errorString();
-    return false;
-  }
-  return true;
+  return WriteWholeFile(path, SongListText(playlist).toUtf8(), error);
 }
+
+QString PartialMixPath(const QString& mix_path) { return mix_path + ".partial"; }
 
 MixExport::MixExport(AudioSystem& audio, MixScheduler& scheduler, const Playlist& playlist)
     : audio_(audio), scheduler_(scheduler), playlist_(playlist) {}
@@ -39,16 +37,37 @@ MixExport::~MixExport() {
   if (pump_.joinable()) pump_.join();
 }
 
+QString MixExport::SongAt(const QString& path) const {
+  const QString target = QFileInfo(path).canonicalFilePath();
+  if (target.isEmpty()) return {};  // no file there yet
+  for (const PlaylistEntry& entry : playlist_.entries) {
+    if (QFileInfo(scheduler_.SongPath(entry)).canonicalFilePath() == target) return target;
+  }
+  return {};
+}
+
 bool MixExport::Prepare(const QString& path, engine::EncoderFormat format, Dialogs& dialogs,
                         QString* error) {
-  if (!WriteSongList(playlist_, SongListPath(path), error)) return false;
+  // The mix reads its songs while it is written: writing over one would destroy the song and
+  // the mix with it.
+  if (!SongAt(path).isEmpty()) {
+    if (error) *error = "The mix cannot be written to " + path + ": it is a song of the playlist.";
+    return false;
+  }
+  // The song list too waits beside its name, so that a failed export leaves the older mix and
+  // the list that goes with it; a full disk shows here, before any mixing.
+  if (!WriteSongList(playlist_, PartialMixPath(SongListPath(path)), error)) return false;
   scheduler_.ReleaseSlots();
   const engine::Channel mixer = audio_.ReplaceMainMixer(engine::MixerKind::kDecoding);
   scheduler_.SetMixer(mixer);
+  // The mix takes the file's name only once it is whole: a failed or killed export leaves any
+  // older file of that name as it was.
+  path_ = path;
   std::string message;
-  if (!audio_.engine().StartEncoder(mixer, format, QFile::encodeName(path).toStdString(),
-                                    &message)) {
+  if (!audio_.engine().StartEncoder(
+          mixer, format, QFile::encodeName(PartialMixPath(path)).toStdString(), &message)) {
     if (error) *error = QString::fromStdString(message);
+    QFile::remove(PartialMixPath(SongListPath(path)));
     scheduler_.SetMixer(audio_.ReplaceMainMixer(engine::MixerKind::kPlaying));
     return false;
   }
@@ -56,8 +75,9 @@ bool MixExport::Prepare(const QString& path, engine::EncoderFormat format, Dialo
   scheduler_.SetInlinePreparation(true);
   prepared_ = true;
   if (!scheduler_.CueSong(0, true, dialogs)) {
-    // The scheduler has shown why.
+    // The scheduler has shown why; nothing was mixed, so there is no file to keep.
     scheduler_.TakePlayingError();
+    discard_ = true;
     if (error) error->clear();
     return false;
   }
@@ -115,8 +135,9 @@ bool MixExport::Finish(float volume, bool dynamics, QString* error) {
   prepared_ = false;
   engine::Engine& engine = audio_.engine();
   std::string message;
-  const bool ok = engine.StopEncoder(scheduler_.mixer(), &message);
+  bool ok = engine.StopEncoder(scheduler_.mixer(), &message);
   if (!ok && error) *error = QString::fromStdString(message);
+  if (!KeepFile(ok && !discard_, error)) ok = false;
   scheduler_.ReleaseSlots();
   scheduler_.SetInlinePreparation(false);
   const engine::Channel mixer = audio_.ReplaceMainMixer(engine::MixerKind::kPlaying);
@@ -125,6 +146,22 @@ bool MixExport::Finish(float volume, bool dynamics, QString* error) {
   audio_.SetDynamicAmplification(dynamics);
   engine.SetPosition(mixer, engine::Frames(0));
   return ok;
+}
+
+bool MixExport::KeepFile(bool whole, QString* error) {
+  bool kept = true;
+  for (const QString& path : {path_, SongListPath(path_)}) {
+    const QString partial = PartialMixPath(path);
+    // rename() replaces an older file in one step: there is never a moment without either.
+    if (whole && kept &&
+        std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
+            0) {
+      if (error) *error = "Cannot rename " + partial + " to " + path;
+      kept = false;
+    }
+    QFile::remove(partial);
+  }
+  return kept;
 }
 
 }  // namespace tw

@@ -21,6 +21,8 @@ QString SongListPath(const QString& mix_path);
 QString SongListText(const Playlist& playlist);
 // Replaces the file as a whole; false with a message when it cannot be written.
 bool WriteSongList(const Playlist& playlist, const QString& path, QString* error);
+// The name a mix (or its song list) is written under until the mix is whole.
+QString PartialMixPath(const QString& mix_path);
 
 // Renders the playlist as the live mix would play it, through the same scheduler, into an
 // audio file as fast as the machine allows: MainMixer becomes a decoding mixer with an encoder
@@ -32,10 +34,11 @@ class MixExport {
   MixExport(const MixExport&) = delete;
   MixExport& operator=(const MixExport&) = delete;
 
-  // Writes the song list, swaps in the decoding mixer, starts the encoder on `path` and cues
-  // the first song. The transport must be stopped. False with a message when a file cannot be
-  // created, or with an empty message when the first song cannot be played (the scheduler has
-  // said so through `dialogs`). Finish restores playback then.
+  // Writes the song list and starts the encoder, each on the PartialMixPath of its file, swaps
+  // in the decoding mixer and cues the first song. The transport must be stopped. False with a
+  // message when `path` is a song of the playlist or a file cannot be created, or with an empty
+  // message when the first song cannot be played (the scheduler has said so through `dialogs`).
+  // Finish restores playback then.
   bool Prepare(const QString& path, engine::EncoderFormat format, Dialogs& dialogs, QString* error);
   // Starts the pump on its own thread.
   void Start();
@@ -44,9 +47,10 @@ class MixExport {
   float Progress() const;
   // The pump stops before its next block.
   void Cancel() { cancel_.store(true); }
-  // Waits for the pump, finishes the file and puts a playing mixer back with the volume and
-  // dynamics the player shows; the player then cues its selected row. False with a message
-  // when the file could not be written.
+  // Waits for the pump, finishes the file, gives it and the song list their names (a cancelled
+  // export keeps the mix up to there) and puts a playing mixer back with the volume and dynamics
+  // the player shows; the player then cues its selected row. False with a message when the file
+  // could not be written: then no file of that name was made or changed.
   bool Finish(float volume, bool dynamics, QString* error);
   // Frames rendered so far.
   int64_t rendered_frames() const { return rendered_.load(); }
@@ -56,6 +60,11 @@ class MixExport {
 
  private:
   void DataPump();
+  // The canonical path of the playlist's song that `path` names, or empty.
+  QString SongAt(const QString& path) const;
+  // Moves the finished mix and song list to their names, or removes them when the mix is not
+  // `whole`. False with a message when a move failed.
+  bool KeepFile(bool whole, QString* error);
 
   AudioSystem& audio_;
   MixScheduler& scheduler_;
@@ -65,6 +74,8 @@ class MixExport {
   std::atomic<int64_t> rendered_{0};
   std::atomic<bool> overran_{false};
   bool prepared_ = false;
+  bool discard_ = false;  // the export failed before anything was mixed
+  QString path_;
   std::thread pump_;
 };
 

@@ -1,17 +1,17 @@
 #ifndef TUNEWRIGHT_CLI_COMMANDS_H_
 #define TUNEWRIGHT_CLI_COMMANDS_H_
 
-#include <QStringList>
+#include "cli/cli_command.h"
 
 namespace tw::cli {
 
-// Each command gets its own arguments (without the command word) and returns the exit code.
-int RunInit(const QStringList& args);
-int RunDetectTempo(const QStringList& args);
-int RunDemo(const QStringList& args);
-int RunGenerate(const QStringList& args);
-int RunRender(const QStringList& args);
-int RunValidate(const QStringList& args);
+// The commands, each defined in its own file.
+extern const CliCommand kInitCommand;
+extern const CliCommand kDetectTempoCommand;
+extern const CliCommand kDemoCommand;
+extern const CliCommand kGenerateCommand;
+extern const CliCommand kRenderCommand;
+extern const CliCommand kValidateCommand;
 
 }  // namespace tw::cli
 

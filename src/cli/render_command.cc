@@ -11,7 +11,6 @@
 #include "app/core/console_dialogs.h"
 #include "app/core/startup.h"
 #include "audio/mix_export.h"
-#include "cli/cli_args.h"
 #include "cli/commands.h"
 #include "playlist/playlist_parser.h"
 #include "playlist/random_playlist_command.h"
@@ -38,49 +37,53 @@ std::optional<QString> ReadPlaylistLine(const QString& path, QString* error) {
   return text.section('\n', 0, 0).trimmed();
 }
 
-}  // namespace
+constexpr char kSynopsis[] =
+    "[--root DIR] (--playlist FILE.mix | --random [--seed N]) --out FILE.mp3|FILE.wav";
+
+void DeclareRender(QCommandLineParser& parser) {
+  AddRootOption(parser);
+  parser.addOption({"playlist", "Renders the playlist of this playlist file.", "FILE.mix"});
+  parser.addOption({"random", "Renders a random playlist, made by the preferences' rules."});
+  AddSeedOption(parser);
+  parser.addOption(
+      {"out", "The mix file: MP3 (320 kbit/s) or 16-bit WAV, by its extension.", "FILE"});
+}
 
 // Renders a playlist as the export does, through the same scheduler, into an MP3 (320 kbit/s)
 // or a 16-bit WAV file, with the song list beside it. Progress goes to standard error.
-int RunRender(const QStringList& arguments) {
-  QStringList args = arguments;
-  bool bad = false;
-  const QString root = RootFolder(args, &bad);
-  const std::optional<QString> playlist_file = TakeOption(args, "--playlist", &bad);
-  const std::optional<QString> out = TakeOption(args, "--out", &bad);
-  const std::optional<QString> seed_text = TakeOption(args, "--seed", &bad);
-  const bool random = args.removeAll("--random") > 0;
-  if (bad || RejectLeftovers(args)) return 2;
+int RunRender(const QCommandLineParser& parser) {
+  const bool random = parser.isSet("random");
+  const bool from_file = parser.isSet("playlist");
   // A seed only chooses a random playlist: with a playlist file it would be silently ignored.
-  if (seed_text && playlist_file) {
-    std::fprintf(stderr, "tunewright-cli: --seed goes with --random, not with --playlist\n");
+  if (parser.isSet("seed") && from_file) {
+    return UsageError(kRenderCommand, "--seed goes with --random, not with --playlist");
   }
-  if (!out || playlist_file.has_value() == random || (seed_text && playlist_file)) {
-    std::fprintf(stderr,
-                 "usage: tunewright-cli render [--root DIR] (--playlist FILE.mix | --random "
-                 "[--seed N]) --out FILE.mp3|FILE.wav\n");
-    return 2;
+  if (!parser.isSet("out")) return UsageError(kRenderCommand, "--out is missing");
+  if (from_file == random) {
+    return UsageError(kRenderCommand, "give either --playlist or --random");
   }
-  const QString suffix = QFileInfo(*out).suffix().toLower();
+  const QString out = parser.value("out");
+  const QString suffix = QFileInfo(out).suffix().toLower();
   if (suffix != "mp3" && suffix != "wav") return Fail("the output file must end in .mp3 or .wav");
   std::optional<uint64_t> seed;
-  if (seed_text) {
+  if (parser.isSet("seed")) {
     bool ok = false;
-    seed = seed_text->toULongLong(&ok);
-    if (!ok) return Fail("--seed needs a whole number, not '" + *seed_text + "'");
+    seed = parser.value("seed").toULongLong(&ok);
+    if (!ok) return Fail("--seed needs a whole number, not '" + parser.value("seed") + "'");
   }
 
+  const QString root = RootFolder(parser);
   ConsoleDialogs dialogs;
   AppContext context(root, dialogs);
-  if (!Startup(context, StartupHooks{})) return 1;
+  if (!Startup(context, StartupHooks{})) return kExitFailed;
   LoadSession(context);
   const QString audio_failure = StartAudio(context, engine::OutputChoice::kNone);
   if (!audio_failure.isEmpty()) return Fail(audio_failure);
 
   QString text;
-  if (playlist_file) {
+  if (from_file) {
     QString error;
-    const std::optional<QString> line = ReadPlaylistLine(*playlist_file, &error);
+    const std::optional<QString> line = ReadPlaylistLine(parser.value("playlist"), &error);
     if (!line) return Fail(error);
     text = *line;
   } else {
@@ -96,7 +99,8 @@ int RunRender(const QStringList& arguments) {
     text = result.text;
   }
   if (!ParsePlaylistText(context.databases.song_database, text, context.playlist)) {
-    return Fail("the playlist holds no song of the library");
+    const QString damage = context.databases.song_database.DamageReport();
+    return Fail(damage.isEmpty() ? QString("the playlist holds no song of the library") : damage);
   }
 
   MixExport mix(context.audio, context.scheduler, context.playlist);
@@ -104,11 +108,11 @@ int RunRender(const QStringList& arguments) {
       suffix == "mp3" ? engine::EncoderFormat::kMp3_320 : engine::EncoderFormat::kWav16;
   QString error;
   const auto started = std::chrono::steady_clock::now();
-  if (!mix.Prepare(*out, format, dialogs, &error)) {
+  if (!mix.Prepare(out, format, dialogs, &error)) {
     mix.Finish(0.75f, false, nullptr);
-    return error.isEmpty() ? 1 : Fail(error);
+    return error.isEmpty() ? kExitFailed : Fail(error);
   }
-  std::fprintf(stderr, "Rendering %d songs to %s\n", context.playlist.size(), qPrintable(*out));
+  std::fprintf(stderr, "Rendering %d songs to %s\n", context.playlist.size(), qPrintable(out));
   mix.Start();
   int shown = -1;
   while (mix.Running()) {
@@ -129,8 +133,19 @@ int RunRender(const QStringList& arguments) {
   if (!playing_error.isEmpty()) return Fail("Playing error: " + PlayingErrorText(playing_error));
   if (!failure.isEmpty()) return Fail("Playing error: " + failure);
   std::fprintf(stderr, "Rendered %.1f minutes in %.1f s (%.0fx real time); song list %s\n",
-               seconds / 60, took, took > 0 ? seconds / took : 0.0, qPrintable(SongListPath(*out)));
-  return 0;
+               seconds / 60, took, took > 0 ? seconds / took : 0.0, qPrintable(SongListPath(out)));
+  return kExitOk;
 }
+
+}  // namespace
+
+const CliCommand kRenderCommand = {
+    "render",
+    kSynopsis,
+    "Renders a playlist as the export does, into an MP3 or WAV file with the song list beside "
+    "it; the file takes its name only when it is whole.",
+    DeclareRender,
+    false,
+    RunRender};
 
 }  // namespace tw::cli

@@ -50,10 +50,15 @@ void CaseFoldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
                       SQLITE_TRANSIENT);
 }
 
+bool MeansDamaged(int rc) {
+  const int primary = rc & 0xFF;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 }  // namespace
 
 QueryResult::QueryResult(QueryResult&& other) noexcept
-    : statement_(other.statement_), has_row_(other.has_row_) {
+    : statement_(other.statement_), damaged_(other.damaged_), has_row_(other.has_row_) {
   other.statement_ = nullptr;
   other.has_row_ = false;
 }
@@ -62,6 +67,7 @@ QueryResult& QueryResult::operator=(QueryResult&& other) noexcept {
   if (this != &other) {
     Finish();
     statement_ = other.statement_;
+    damaged_ = other.damaged_;
     has_row_ = other.has_row_;
     other.statement_ = nullptr;
     other.has_row_ = false;
@@ -71,7 +77,9 @@ QueryResult& QueryResult::operator=(QueryResult&& other) noexcept {
 
 bool QueryResult::NextRow() {
   if (!statement_) return false;
-  has_row_ = sqlite3_step(statement_) == SQLITE_ROW;
+  const int rc = sqlite3_step(statement_);
+  has_row_ = rc == SQLITE_ROW;
+  if (damaged_ && MeansDamaged(rc)) damaged_->store(true);
   if (!has_row_) Finish();
   return has_row_;
 }
@@ -131,12 +139,24 @@ bool Database::Open(const QString& path) {
                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                              CaseFoldFunction, nullptr, nullptr, nullptr);
   db_ = db;
+  file_name_ = QFileInfo(path).fileName();
+  damaged_.store(false);
   return true;
 }
 
 void Database::Close() {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
+  damaged_.store(false);
+}
+
+void Database::NoteResult(int rc) {
+  if (MeansDamaged(rc)) damaged_.store(true);
+}
+
+QString Database::DamageReport() const {
+  if (!damaged_.load()) return {};
+  return "Database " + file_name_ + " is damaged and cannot be read.";
 }
 
 sqlite3_stmt* Database::Prepare(const QString& sql) {
@@ -144,8 +164,11 @@ sqlite3_stmt* Database::Prepare(const QString& sql) {
   const QByteArray utf8 = sql.toUtf8();
   sqlite3_stmt* statement = nullptr;
   const char* tail = nullptr;
-  if (sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &statement, &tail) !=
-      SQLITE_OK) {
+  const int rc =
+      sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &statement, &tail);
+  if (rc != SQLITE_OK) {
+    // Preparing reads the schema, which may sit on a damaged page.
+    NoteResult(rc);
     sqlite3_finalize(statement);
     return nullptr;
   }
@@ -159,18 +182,23 @@ sqlite3_stmt* Database::Prepare(const QString& sql) {
   return statement;
 }
 
-bool Database::Execute(const QString& sql) {
+bool Database::Execute(const QString& sql, QString* error) {
   sqlite3_stmt* statement = Prepare(sql);
-  if (!statement) return false;
+  if (!statement) {
+    if (error) *error = db_ ? "the statement cannot be run" : "the database is not open";
+    return false;
+  }
   int rc;
   do {
     rc = sqlite3_step(statement);
   } while (rc == SQLITE_ROW);
   sqlite3_finalize(statement);
+  NoteResult(rc);
+  if (rc != SQLITE_DONE && error) *error = QString::fromUtf8(sqlite3_errstr(rc));
   return rc == SQLITE_DONE;
 }
 
-QueryResult Database::Query(const QString& sql) { return QueryResult(Prepare(sql)); }
+QueryResult Database::Query(const QString& sql) { return QueryResult(Prepare(sql), &damaged_); }
 
 QString Database::LookupText(const QString& sql) {
   QueryResult result = Query(sql);

@@ -1,6 +1,7 @@
 #ifndef TUNEWRIGHT_DATA_DATABASE_H_
 #define TUNEWRIGHT_DATA_DATABASE_H_
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -17,7 +18,9 @@ namespace tw {
 class QueryResult {
  public:
   QueryResult() = default;
-  explicit QueryResult(sqlite3_stmt* statement) : statement_(statement) {}
+  // `damaged`, when given, is raised when a step finds the file damaged.
+  explicit QueryResult(sqlite3_stmt* statement, std::atomic<bool>* damaged = nullptr)
+      : statement_(statement), damaged_(damaged) {}
   QueryResult(QueryResult&& other) noexcept;
   QueryResult& operator=(QueryResult&& other) noexcept;
   QueryResult(const QueryResult&) = delete;
@@ -37,6 +40,7 @@ class QueryResult {
 
  private:
   sqlite3_stmt* statement_ = nullptr;
+  std::atomic<bool>* damaged_ = nullptr;
   bool has_row_ = false;
 };
 
@@ -58,8 +62,9 @@ class Database {
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
 
-  // Runs a statement that returns no rows; true when it succeeded.
-  bool Execute(const QString& sql);
+  // Runs a statement that returns no rows; true when it succeeded, else false with SQLite's
+  // reason in `error`, when given.
+  bool Execute(const QString& sql, QString* error = nullptr);
   QueryResult Query(const QString& sql);
 
   // Single-value lookups: column 0 of the first row; the empty text or 0 when nothing matched.
@@ -71,10 +76,19 @@ class Database {
   // connection's lock.
   bool SetRandomFunction(std::function<int64_t()> random);
 
+  // A failed query reads as no rows, so a damaged file would pass for an empty or unsuitable
+  // library. Once a statement has found the file damaged (SQLITE_CORRUPT, SQLITE_NOTADB), this
+  // says so, naming the file, until the connection is closed; empty while none has. Any thread.
+  QString DamageReport() const;
+
  private:
   sqlite3_stmt* Prepare(const QString& sql);
+  // Notes a result code that means the file is damaged.
+  void NoteResult(int rc);
 
   sqlite3* db_ = nullptr;
+  QString file_name_;
+  std::atomic<bool> damaged_{false};
 };
 
 }  // namespace tw

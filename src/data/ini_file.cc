@@ -1,7 +1,8 @@
 #include "data/ini_file.h"
 
 #include <QFile>
-#include <QSaveFile>
+
+#include "data/whole_file.h"
 
 namespace tw {
 namespace {
@@ -57,19 +58,13 @@ bool IniFile::Load(const QString& path) {
   return true;
 }
 
-bool IniFile::Save(const QString& path) const {
+bool IniFile::Save(const QString& path, QString* error) const {
   QByteArray bytes("\xEF\xBB\xBF");
   for (const QString& line : lines_) {
     bytes += line.toUtf8();
     bytes += "\r\n";
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return WriteWholeFile(path, bytes, error);
 }
 
 int IniFile::FindGroup(const QString& group) const {

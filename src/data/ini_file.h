@@ -16,8 +16,9 @@ class IniFile {
   // Reads `path`; false (and an empty file in memory) when it cannot be read.
   bool Load(const QString& path);
   // Writes the whole file to a new file beside `path` and then replaces `path` with it, so a
-  // failure at any moment leaves either the old or the new file, never a truncated one.
-  bool Save(const QString& path) const;
+  // failure at any moment (a full disk, a kill) leaves either the old or the new file, never a
+  // truncated one. False with a message when the new file could not be written whole.
+  bool Save(const QString& path, QString* error = nullptr) const;
 
   // The value of `key` in `group`, trimmed; `fallback` when the key is missing.
   QString Value(const QString& group, const QString& key, const QString& fallback,

@@ -122,7 +122,7 @@ void LoadPreferences(const DataPaths& paths, const SettingsCatalogue& catalogue,
   p.Combine_beats = r.Setting("Combine_beats");
 }
 
-std::optional<PreferencesWriter> OpenPreferencesFile(const DataPaths& paths) {
+std::optional<PreferencesWriter> OpenPreferencesFile(const DataPaths& paths, QString* error) {
   QDir().mkpath(paths.DataFolder());
   const QString path = paths.PreferencesFile();
   IniFile ini;
@@ -132,8 +132,9 @@ std::optional<PreferencesWriter> OpenPreferencesFile(const DataPaths& paths) {
     ini.AddComment("Deleting this file will reset all preferences in Tunewright.");
     ini.AddComment("Manually modifying may cause errors!");
     ini.AddComment("");
-    if (!ini.Save(path)) return std::nullopt;
+    if (!ini.Save(path, error)) return std::nullopt;
   } else if (!ini.Load(path)) {
+    if (error) *error = "Cannot read " + path;
     return std::nullopt;
   }
   return PreferencesWriter(path, std::move(ini));

@@ -64,8 +64,9 @@ class PreferencesWriter {
   void SelectGroup(const QString& group) { group_ = group; }
   void WriteText(const QString& key, const QString& value) { ini_.SetValue(group_, key, value); }
   void WriteInteger(const QString& key, int64_t value) { WriteText(key, QString::number(value)); }
-  // Writes the whole file back; false when it could not be written (the old file stays).
-  bool Close() { return ini_.Save(path_); }
+  // Writes the whole file back; false with a message when it could not be written (the old
+  // file stays as it was).
+  bool Close(QString* error = nullptr) { return ini_.Save(path_, error); }
 
  private:
   QString path_;
@@ -74,8 +75,10 @@ class PreferencesWriter {
 };
 
 // Makes sure the data folder exists and opens the preferences file for update, creating it
-// with its comment header when it is missing. Nothing when it can neither be opened nor made.
-std::optional<PreferencesWriter> OpenPreferencesFile(const DataPaths& paths);
+// with its comment header when it is missing. Nothing (with a message, when asked) when it can
+// neither be opened nor made.
+std::optional<PreferencesWriter> OpenPreferencesFile(const DataPaths& paths,
+                                                     QString* error = nullptr);
 
 // The largest song count the preferences window offers, and the longest playlist: a
 // hand-edited file asking for more (99,999,999 songs, a million hours) gets these, so one

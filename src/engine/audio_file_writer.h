@@ -27,8 +27,12 @@ class AudioFileWriter {
 std::unique_ptr<AudioFileWriter> OpenMp3Writer(const std::string& path, std::string* error);
 // Whether the MP3 encoder initialises with the settings above (the engine's start-up check).
 bool Mp3EncoderAvailable();
-// 16-bit PCM WAV.
-std::unique_ptr<AudioFileWriter> OpenWavWriter(const std::string& path, std::string* error);
+// The largest file size (less 8) the 32-bit fields of a RIFF header can give.
+inline constexpr uint64_t kRiffSizeLimit = 0xFFFFFFFFu;
+// 16-bit PCM WAV, clipped at full scale. A file whose RIFF size would pass `riff_size_limit`
+// becomes RF64, which libsndfile and most players read; the limit is for tests.
+std::unique_ptr<AudioFileWriter> OpenWavWriter(const std::string& path, std::string* error,
+                                               uint64_t riff_size_limit = kRiffSizeLimit);
 
 }  // namespace tw::engine
 

@@ -35,12 +35,12 @@ bool LoadPlaylist(PlaylistServices& services, const QString& text, bool restore)
   return true;
 }
 
-bool StoreSessionPlaylist(const DataPaths& paths, const QString& text) {
-  std::optional<PreferencesWriter> writer = OpenPreferencesFile(paths);
+bool StoreSessionPlaylist(const DataPaths& paths, const QString& text, QString* error) {
+  std::optional<PreferencesWriter> writer = OpenPreferencesFile(paths, error);
   if (!writer) return false;
   writer->SelectGroup(kSessionGroup);
   writer->WriteText(kIdsKey, text);
-  return writer->Close();
+  return writer->Close(error);
 }
 
 }  // namespace tw

@@ -14,8 +14,9 @@ namespace tw {
 bool LoadPlaylist(PlaylistServices& services, const QString& text, bool restore);
 
 // Writes `text` under "Session" / `IDs`, so that the next start restores it. False when the
-// preferences file cannot be opened or written.
-bool StoreSessionPlaylist(const DataPaths& paths, const QString& text);
+// preferences file cannot be opened or written (then it stays as it was), with a message when
+// asked.
+bool StoreSessionPlaylist(const DataPaths& paths, const QString& text, QString* error = nullptr);
 
 }  // namespace tw
 

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
+#include "data/whole_file.h"
 #include "playlist/load_playlist.h"
 #include "playlist/playlist_parser.h"
 #include "playlist/playlist_services.h"
@@ -36,14 +36,11 @@ QString ReadFirstLine(const QString& path) {
   return QString::fromUtf8(line);
 }
 
-bool WriteLine(const QString& path, const QString& line) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write((line + "\r\n").toUtf8());
-  return file.commit();
-}
-
 }  // namespace
+
+bool WritePlaylistFile(const QString& path, const QString& text) {
+  return WriteWholeFile(path, (text + "\r\n").toUtf8());
+}
 
 QString BuildPlaylistText(const Playlist& playlist) {
   QStringList ids;
@@ -87,7 +84,7 @@ void SavePlaylistFile(PlaylistServices& services) {
       if (answer == DialogAnswer::kNo) continue;
       if (answer != DialogAnswer::kYes) return;
     }
-    if (!WriteLine(path, BuildPlaylistText(services.playlist))) {
+    if (!WritePlaylistFile(path, BuildPlaylistText(services.playlist))) {
       // Never reported as saved when it was not: the old file, if any, is still whole.
       services.dialogs.Message("Playlist saving error",
                                "File " + QFileInfo(path).fileName() + " cannot be written.",

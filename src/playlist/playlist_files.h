@@ -23,6 +23,9 @@ bool IsPlaylistFileLine(const QString& line);
 // The save command: asks for a ".mix" file below `playlists` and writes the playlist's text
 // as its only line, replacing the file as a whole.
 void SavePlaylistFile(PlaylistServices& services);
+// Writes a playlist file's one line (CR LF ended) in place of any older file, as a whole: a
+// full disk or a kill leaves the older file as it was. False when it could not be written.
+bool WritePlaylistFile(const QString& path, const QString& text);
 
 // The load command: asks for a ".mix" file, loads its first line as a new playlist and stores
 // it as the session's playlist.

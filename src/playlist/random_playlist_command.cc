@@ -10,7 +10,10 @@ namespace tw {
 RandomPlaylist CheckedRandomPlaylist(Database& songs, const Preferences& preferences,
                                      RandomSource& random, const SongLengthProbe& song_length,
                                      std::chrono::milliseconds budget) {
+  // A failed query reads as no rows: a damaged file must not pass for an empty library or for
+  // preferences that fit no song.
   if (songs.LookupInteger("SELECT COUNT(id) FROM music") == 0) {
+    if (const QString damage = songs.DamageReport(); !damage.isEmpty()) return {{}, damage};
     return {{},
             "Playlist cannot be created because the database is empty.First add some songs to "
             "the database and try again."};
@@ -20,6 +23,7 @@ RandomPlaylist CheckedRandomPlaylist(Database& songs, const Preferences& prefere
   }
   QString text = GenerateRandomPlaylist(songs, preferences, random, song_length, budget);
   if (text.isEmpty()) {
+    if (const QString damage = songs.DamageReport(); !damage.isEmpty()) return {{}, damage};
     return {{}, "Playlist could not be generated. Change preferences and try again."};
   }
   return {text, {}};

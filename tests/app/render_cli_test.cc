@@ -1,9 +1,13 @@
 // tunewright-cli render and demo end to end: the mix file in either format with its song list
 // beside it, and exit status 1 with a message for every file that cannot be read or written.
+#include <signal.h>
+#include <sys/inotify.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +17,7 @@
 #include "data/song_statements.h"
 #include "engine/decode_fixtures.h"
 #include "support/cli_run.h"
+#include "support/directory_watch.h"
 #include "support/little_endian.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_root.h"
@@ -115,6 +120,9 @@ TEST_F(RenderCliTest, FilesThatCannotBeReadOrWrittenExitWithOne) {
                 {"--playlist", root_.File("unknown.mix"), "--out", root_.File("m.wav")},
                 "no song of the library"},
            Case{"other format", {"--playlist", mix, "--out", root_.File("m.ogg")}, ".mp3 or .wav"},
+           Case{"output over a song of the playlist",
+                {"--playlist", mix, "--out", root_.File("music/Song 2.wav")},
+                "it is a song of the playlist"},
        }) {
     SCOPED_TRACE(c.name);
     const CliRun run = Render(c.args);
@@ -122,6 +130,7 @@ TEST_F(RenderCliTest, FilesThatCannotBeReadOrWrittenExitWithOne) {
     EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
   }
   EXPECT_FALSE(QFile::exists(root_.File("m.wav")));
+  EXPECT_EQ(root_.Read("music/Song 2.wav").size(), 44 + 30 * 44100 * 2);
   // Wrong arguments are usage errors (status 2), as for every command; a seed only goes with
   // a random playlist.
   const CliRun seeded = Render({"--playlist", mix, "--seed", "3", "--out", root_.File("m.wav")});
@@ -153,6 +162,48 @@ TEST_F(RenderCliTest, ASongThatEndsBeforeItsMarkersExitsWithOne) {
     EXPECT_TRUE(run.err.contains(QString("Playing error: File cannot be played: ")))
         << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(c.song)) << run.err.toStdString();
+  }
+}
+
+// A render killed at any moment leaves the older mix as it was or the new one whole, never a
+// file of both. The kill comes when the partial file appears, once it has grown, and once it
+// has taken the mix's name.
+TEST_F(RenderCliTest, AKilledRenderLeavesTheOlderMixOrTheWholeNewOne) {
+  const QByteArray older = "the older mix";
+  root_.Write("mix.wav", older);
+  struct KillPoint {
+    const char* name;
+    uint32_t event;
+    const char* file;
+    int count;
+  };
+  for (const KillPoint& k : {KillPoint{"partial file made", IN_CREATE, "mix.wav.partial", 1},
+                             KillPoint{"partial file grown", IN_MODIFY, "mix.wav.partial", 40},
+                             KillPoint{"renamed", IN_MOVED_TO, "mix.wav", 1}}) {
+    SCOPED_TRACE(k.name);
+    testing::DirectoryWatch watch(root_.Path());
+    QProcess cli;
+    cli.start(TW_BIN_DIR "/tunewright-cli",
+              {"render", "--root", root_.Path(), "--playlist", root_.File("two.mix"), "--out",
+               root_.File("mix.wav")});
+    ASSERT_TRUE(cli.waitForStarted());
+    ASSERT_TRUE(watch.WaitFor(
+        k.event, [&](const QString& name) { return name == k.file; }, k.count));
+    ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
+    ASSERT_TRUE(cli.waitForFinished(60000));
+
+    const QByteArray bytes = root_.Read("mix.wav");
+    if (k.event == IN_MOVED_TO) {
+      EXPECT_NE(bytes, older);
+    }
+    if (bytes == older) continue;
+    ASSERT_TRUE(bytes.startsWith("RIFF"));
+    EXPECT_EQ(ReadLe(bytes, 4, 4), static_cast<uint32_t>(bytes.size() - 8));
+    const qsizetype data = bytes.indexOf("data");
+    ASSERT_GT(data, 0);
+    EXPECT_EQ(ReadLe(bytes, data + 4, 4), static_cast<uint32_t>(bytes.size() - data - 8));
+    EXPECT_NEAR((bytes.size() - data - 8) / 4.0 / 44100, 42.0, 0.1);
+    root_.Write("mix.wav", older);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/file_size_limit.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_root.h"
 
@@ -197,6 +198,24 @@ TEST(Startup, ShutdownStoresTheSelectedRowForTheNextStart) {
     LoadSession(context);
     EXPECT_EQ(context.preferences.Playlist_position, row);
   }
+}
+
+TEST(Startup, ShutdownOnAFullDiskKeepsThePreferencesAndWarns) {
+  TempRoot root;
+  ScriptedDialogs dialogs;
+  AppContext context(root.Path(), dialogs);
+  ASSERT_TRUE(Startup(context, {}));
+  const QByteArray settings = root.SetPreference("Session", "IDs", "4,5,6|10.00,20.00,30.00");
+  {
+    testing::FileSizeLimit full_disk(settings.size() / 2);
+    Shutdown(context, 2);
+  }
+  EXPECT_EQ(root.Read("assets/data/tunewright.ini"), settings);
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].title, "Warning");
+  EXPECT_EQ(dialogs.shown()[0].icon, DialogIcon::kWarning);
+  EXPECT_TRUE(dialogs.shown()[0].text.startsWith(kPreferencesNotSavedText));
+  EXPECT_FALSE(context.databases.song_database.IsOpen());
 }
 
 // The two programs, run as a user would run them.

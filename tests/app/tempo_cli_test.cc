@@ -2,6 +2,8 @@
 // failing exit status for the others, every file tried.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -36,6 +38,42 @@ TEST(TempoCliTest, PrintsTempoTabPathAndReportsUnreadableFiles) {
   const QString errors = QString::fromLocal8Bit(cli.readAllStandardError());
   EXPECT_TRUE(errors.contains(QString::fromStdString(notes))) << errors.toStdString();
   EXPECT_TRUE(errors.contains(QString::fromStdString(missing))) << errors.toStdString();
+}
+
+// Files that once ended the run or held it for ever: a WAV or AIFF below 100 Hz (the beat
+// tracker threw) and a FIFO (opening it waited for a writer). Each gets its message; the files
+// around them still get their lines, each written as soon as it is known.
+TEST(TempoCliTest, OddFilesGetAMessageAndTheOthersTheirLines) {
+  tw::test::TempDir dir;
+  const std::string song = dir.File("song.wav");
+  ASSERT_TRUE(tw::test::WriteWav(song, tw::test::MakeDrumTrack(124.0, 12.0, 1), 2));
+  // The same file claiming 50 frames per second: the rate field and the bytes per second.
+  tw::test::Bytes slow = tw::test::ReadBytes(song);
+  ASSERT_GT(slow.size(), 32u);
+  for (int i = 0; i < 4; ++i) {
+    slow[24 + i] = static_cast<uint8_t>(50 >> (8 * i));
+    slow[28 + i] = static_cast<uint8_t>(200 >> (8 * i));
+  }
+  const std::string slow_wav = dir.File("slow.wav");
+  ASSERT_TRUE(tw::test::WriteBytes(slow_wav, slow));
+  const std::string fifo = dir.File("fifo.mp3");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  QProcess cli;
+  cli.start(QStringLiteral(TW_BIN_DIR "/tunewright-cli"),
+            {QStringLiteral("detect-tempo"), QString::fromStdString(song),
+             QString::fromStdString(slow_wav), QString::fromStdString(fifo),
+             QString::fromStdString(song)});
+  ASSERT_TRUE(cli.waitForFinished(60000));
+  EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(cli.exitCode(), 1);
+  const QStringList lines =
+      QString::fromUtf8(cli.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  EXPECT_EQ(lines.size(), 2);
+  const QString errors = QString::fromLocal8Bit(cli.readAllStandardError());
+  EXPECT_TRUE(errors.contains("slow.wav: a sample rate of 50 Hz is too low"))
+      << errors.toStdString();
+  EXPECT_TRUE(errors.contains("fifo.mp3: not a regular file")) << errors.toStdString();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio_file_writer.h"
 #include "engine/engine.h"
 #include "engine/mixer_test_sources.h"
 
@@ -96,6 +97,48 @@ TEST(Encoder, WavHoldsExactlyTheFramesPulled) {
   EXPECT_NEAR(pcm[2 * 10], 0.5 * 32767 * std::sin(2 * std::numbers::pi * 440 * 10 / 44100.0), 2);
   sf_close(file);
   std::filesystem::remove(path);
+}
+
+// A WAV whose sizes pass the 32 bits of a RIFF header is written as RF64. The limit is lowered
+// so that a few thousand bytes cross it: at the limit the file is still RIFF, one byte below it
+// RF64, and libsndfile reads the exact frames and samples back from either.
+TEST(Encoder, WavPastTheRiffLimitBecomesRf64) {
+  constexpr int64_t kFrames = 1000;
+  constexpr uint64_t kRiffSize = 72 + 4 * kFrames;  // the file less its first 8 bytes
+  const std::vector<float> edges = {0.5f, -1.0f, 1.0f, 2.0f, -2.0f, 0.25f};
+  std::vector<float> audio(2 * kFrames, 0.0f);
+  std::copy(edges.begin(), edges.end(), audio.begin());
+  struct Case {
+    uint64_t limit;
+    int major_format;
+  };
+  for (const Case& c : {Case{kRiffSizeLimit, SF_FORMAT_WAV}, Case{kRiffSize, SF_FORMAT_WAV},
+                        Case{kRiffSize - 1, SF_FORMAT_RF64}}) {
+    SCOPED_TRACE(c.limit);
+    const std::string path = TempPath("rf64.wav").string();
+    std::string error;
+    auto writer = OpenWavWriter(path, &error, c.limit);
+    ASSERT_NE(writer, nullptr) << error;
+    ASSERT_TRUE(writer->Write(audio.data(), 600));
+    ASSERT_TRUE(writer->Write(audio.data() + 2 * 600, kFrames - 600));
+    ASSERT_TRUE(writer->Finish()) << writer->error();
+    EXPECT_EQ(std::filesystem::file_size(path), kRiffSize + 8);
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, c.major_format);
+    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16);
+    EXPECT_EQ(info.frames, kFrames);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.samplerate, 44100);
+    std::vector<short> pcm(2 * kFrames);
+    EXPECT_EQ(sf_readf_short(file, pcm.data(), kFrames), kFrames);
+    sf_close(file);
+    EXPECT_EQ(std::vector<short>(pcm.begin(), pcm.begin() + 6),
+              (std::vector<short>{16384, -32768, 32767, 32767, -32768, 8192}));
+    std::filesystem::remove(path);
+  }
 }
 
 TEST(Encoder, FailuresAreReported) {

@@ -26,6 +26,7 @@
 #include "app/core/startup.h"
 #include "app/main_window.h"
 #include "app/player.h"
+#include "audio/mix_export.h"
 #include "library/core/demo_library.h"
 #include "library/core/demo_song.h"
 #include "playlist/playlist_parser.h"
@@ -133,7 +134,9 @@ class PlayerTest : public ::testing::Test {
     dialogs_.ChooseNext(root_.File("exports/mix.mp3"));
     window_->Run(MainCommand::kExportMix);
     ASSERT_TRUE(player_->exporting());
-    ASSERT_TRUE(Until([&] { return QFile(root_.File("exports/mix.mp3")).size() > bytes; }));
+    // The mix grows under its partial name until it is whole.
+    const QString partial = PartialMixPath(root_.File("exports/mix.mp3"));
+    ASSERT_TRUE(Until([&] { return QFile(partial).size() > bytes; }));
   }
 
   testing::TempRoot root_;

@@ -2,16 +2,20 @@
 
 #include <cmath>
 
+#include <sys/inotify.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
-#include "engine/decoder.h"
 #include "data/databases.h"
 #include "data/ini_file.h"
 #include "data/marker_text.h"
+#include "engine/decoder.h"
 #include "library/core/demo_song.h"
+#include "support/kill_points.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_root.h"
 
@@ -159,6 +163,87 @@ TEST(DemoLibrary, ASongThatCannotBeWrittenLeavesNoFileUnderItsName) {
   EXPECT_FALSE(error.isEmpty());
   EXPECT_FALSE(QFileInfo::exists(root.File("music/Harbour Lights - Low Tide.mp3")));
   EXPECT_EQ(dbs.song_database.LookupInteger("SELECT COUNT(id) FROM music"), 0);
+}
+
+// Four short songs, one of each format and a second MP3.
+std::vector<demo::DemoSong> ShortSongs() {
+  std::vector<demo::DemoSong> songs = {demo::DemoSongs()[0], demo::DemoSongs()[1],
+                                       demo::DemoSongs()[2], demo::DemoSongs()[3]};
+  for (auto& s : songs) {
+    s.body_phrases = 0;
+    s.skip_phrases = 0;
+  }
+  return songs;
+}
+
+// A song database that takes no new song (refused by a trigger here: root writes read-only
+// files anyway): the demo says why and fails, instead of a demo of no songs that succeeded.
+TEST(DemoLibrary, ADatabaseThatTakesNoSongFailsWithItsReason) {
+  testing::TempRoot root;
+  testing::ScriptedDialogs dialogs;
+  Databases dbs;
+  ASSERT_TRUE(OpenDatabases(root.Paths(), dialogs, dbs));
+  ASSERT_TRUE(dbs.song_database.Execute(
+      "CREATE TRIGGER refuse BEFORE INSERT ON music BEGIN SELECT RAISE(ABORT, 'no'); END"));
+  QString error;
+  EXPECT_EQ(CreateDemoLibrary(root.Paths(), dbs, {ShortSongs()[0]}, &error), -1);
+  EXPECT_TRUE(error.startsWith("Cannot add Harbour Lights - Low Tide.mp3 to the song database: "))
+      << error.toStdString();
+}
+
+bool IsPartial(const QString& name) { return name.endsWith(".partial"); }
+bool IsSong(const QString& name) { return !IsPartial(name); }
+
+// A run killed while it makes the songs leaves each one whole or absent (a partial file only
+// under its partial name), and the next run completes the library with the same songs as a
+// run that was never killed. Each killed run goes on from the songs the ones before made.
+TEST(DemoLibrary, AKilledRunLeavesWholeSongsAndTheNextRunFinishes) {
+  const std::vector<demo::DemoSong> songs = ShortSongs();
+  testing::ScriptedDialogs dialogs;
+  QString error;
+  testing::TempRoot reference;
+  {
+    Databases dbs;
+    ASSERT_TRUE(OpenDatabases(reference.Paths(), dialogs, dbs));
+    ASSERT_EQ(CreateDemoLibrary(reference.Paths(), dbs, songs, &error), 4) << error.toStdString();
+  }
+  auto read = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+  };
+
+  testing::TempRoot root;
+  const QString music = root.File("music");
+  QDir().mkpath(music);
+  for (const testing::KillPoint& k :
+       {testing::KillPoint{"first song begun", IN_CREATE, IsPartial, 1},
+        testing::KillPoint{"a song made", IN_MOVED_TO, IsSong, 1},
+        testing::KillPoint{"another song made", IN_MOVED_TO, IsSong, 1}}) {
+    SCOPED_TRACE(k.name);
+    EXPECT_TRUE(testing::RunInChildAndKill(
+        [&] {
+          Databases dbs;
+          QString ignored;
+          if (OpenDatabases(root.Paths(), dialogs, dbs)) {
+            CreateDemoLibrary(root.Paths(), dbs, songs, &ignored);
+          }
+        },
+        music, k));
+    for (const QString& name : QDir(music).entryList(QDir::Files)) {
+      if (!IsPartial(name)) {
+        EXPECT_EQ(read(music + "/" + name), read(reference.File("music/" + name)))
+            << name.toStdString();
+      }
+    }
+  }
+  Databases dbs;
+  ASSERT_TRUE(OpenDatabases(root.Paths(), dialogs, dbs));
+  ASSERT_EQ(CreateDemoLibrary(root.Paths(), dbs, songs, &error), 4) << error.toStdString();
+  EXPECT_EQ(dbs.song_database.LookupText("PRAGMA integrity_check"), "ok");
+  for (const QString& name : QDir(reference.File("music")).entryList(QDir::Files)) {
+    EXPECT_EQ(read(music + "/" + name), read(reference.File("music/" + name)))
+        << name.toStdString();
+  }
 }
 
 }  // namespace

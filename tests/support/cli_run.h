@@ -1,6 +1,9 @@
 #ifndef TUNEWRIGHT_TESTS_SUPPORT_CLI_RUN_H_
 #define TUNEWRIGHT_TESTS_SUPPORT_CLI_RUN_H_
 
+#include <cstdint>
+#include <optional>
+
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +17,9 @@ struct CliRun {
 };
 
 // Runs build/bin/tunewright-cli with `args` and waits for it (a failed wait fails the test).
-CliRun RunCli(const QStringList& args, int timeout_ms = 600000);
+// With `file_size_limit`, no file the run writes grows past that many bytes (a full disk).
+CliRun RunCli(const QStringList& args, int timeout_ms = 600000,
+              std::optional<uint64_t> file_size_limit = std::nullopt);
 
 }  // namespace tw::testing
 

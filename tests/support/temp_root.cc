@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "data/preferences.h"
+
 namespace tw::testing {
 
 TempRoot::TempRoot(Contents contents) {
@@ -38,6 +40,17 @@ void TempRoot::Remove(const QString& relative) const {
   } else {
     QFile::remove(path);
   }
+}
+
+QByteArray TempRoot::SetPreference(const QString& group, const QString& key,
+                                   const QString& value) const {
+  auto writer = OpenPreferencesFile(Paths());
+  EXPECT_TRUE(writer.has_value());
+  if (!writer) return {};
+  writer->SelectGroup(group);
+  writer->WriteText(key, value);
+  EXPECT_TRUE(writer->Close());
+  return Read("assets/data/tunewright.ini");
 }
 
 }  // namespace tw::testing

@@ -24,6 +24,8 @@ class TempRoot {
   void Write(const QString& relative, const QByteArray& bytes) const;
   QByteArray Read(const QString& relative) const;
   void Remove(const QString& relative) const;
+  // Writes one key of the preferences file (made when missing) and returns the whole file.
+  QByteArray SetPreference(const QString& group, const QString& key, const QString& value) const;
 
  private:
   QTemporaryDir dir_;

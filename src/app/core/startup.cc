@@ -1,5 +1,7 @@
 #include "app/core/startup.h"
 
+#include <optional>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -107,10 +109,17 @@ void CheckFolders(AppContext& context) {
 }
 
 void Shutdown(AppContext& context, int selected_row) {
-  if (auto writer = OpenPreferencesFile(context.paths)) {
+  QString error;
+  std::optional<PreferencesWriter> writer = OpenPreferencesFile(context.paths, &error);
+  if (writer) {
     writer->SelectGroup(kSessionGroup);
     writer->WriteInteger(kPlaylistPositionKey, selected_row);
-    writer->Close();
+    writer->Close(&error);
+  }
+  // The old file stays as it was; the user should know that this session was not stored.
+  if (!error.isEmpty()) {
+    context.dialogs.Message("Warning", kPreferencesNotSavedText + ("\r\r" + error),
+                            DialogIcon::kWarning);
   }
   CloseDatabases(context.databases);
   context.audio.Stop();  // frees the mixers with every stream in them

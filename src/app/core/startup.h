@@ -57,7 +57,12 @@ void ApplyMixPreferences(AppContext& context);
 // Shows FolderWarning, if any, as a "Warning" message.
 void CheckFolders(AppContext& context);
 
+// What a run says when its preferences could not be written (the old file stays).
+inline constexpr const char* kPreferencesNotSavedText =
+    "The preferences file cannot be written; it keeps its earlier settings.";
+
 // Stores the selected playlist row (-1 for none), closes the databases and releases the audio.
+// A preferences file that cannot be written gets a "Warning" message.
 void Shutdown(AppContext& context, int selected_row);
 
 }  // namespace tw

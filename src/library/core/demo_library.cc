@@ -2,23 +2,25 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QSaveFile>
 
-#include "engine/audio_file_writer.h"
 #include "data/data_paths.h"
 #include "data/databases.h"
 #include "data/ini_file.h"
 #include "data/preferences.h"
 #include "data/song_statements.h"
 #include "data/sql_text.h"
+#include "data/whole_file.h"
+#include "engine/audio_file_writer.h"
 #include "library/core/demo_song.h"
 #include "library/core/ogg_writer.h"
 
@@ -93,8 +95,10 @@ bool WriteSleeve(const demo::DemoSong& song, const QString& path) {
     p.drawRect(40 + i * 220 / bars, 260 - h, 220 / bars - 6, h);
   }
   p.end();
-  QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
+  QByteArray png;
+  QBuffer buffer(&png);
+  return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG") &&
+         WriteWholeFile(path, png);
 }
 
 }  // namespace
@@ -150,7 +154,13 @@ int CreateDemoLibrary(const DataPaths& paths, Databases& databases,
       continue;
     }
     const SongRecord record = demo::DemoRecord(song, file, FileStem(song) + ".png");
-    if (!databases.song_database.Execute(SongInsertStatement(record))) continue;
+    QString reason;
+    if (!databases.song_database.Execute(SongInsertStatement(record), &reason)) {
+      // A database that takes no song (read-only, full, damaged) would otherwise end as a
+      // demo of no songs that reports success.
+      *error = "Cannot add " + file + " to the song database: " + reason;
+      return -1;
+    }
     ++added;
     const QString folder = QDir::toNativeSeparators(music);
     if (databases.file_catalogue
@@ -164,7 +174,8 @@ int CreateDemoLibrary(const DataPaths& paths, Databases& databases,
     }
   }
 
-  if (auto writer = OpenPreferencesFile(paths)) {
+  std::optional<PreferencesWriter> writer = OpenPreferencesFile(paths, error);
+  if (writer) {
     writer->SelectGroup("Directories Windows");
     writer->WriteText("Path_audiofiles", QDir::toNativeSeparators(music));
     writer->WriteText("Path_sleevesfiles", QDir::toNativeSeparators(sleeves));
@@ -179,8 +190,9 @@ int CreateDemoLibrary(const DataPaths& paths, Databases& databases,
       writer->SelectGroup("Speed");
       writer->WriteText("Maximum_BPM_distance", "6.0");
     }
-    writer->Close();
   }
+  // Without its folders in the preferences the program would not find the demo's music.
+  if (!writer || !writer->Close(error)) return -1;
   return added;
 }
 

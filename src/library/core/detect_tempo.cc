@@ -1,9 +1,11 @@
 #include "library/core/detect_tempo.h"
 
 #include <cmath>
+#include <exception>
 #include <string>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "engine/decoder.h"
 #include "engine/tempo.h"
@@ -13,6 +15,10 @@ namespace {
 
 constexpr float kSlowestMixingBpm = 70.0f;
 constexpr float kFastestMixingBpm = 160.0f;
+// Below this the analysis has no room: its frames are a fiftieth of a second and its steps an
+// eighty-sixth, so a rate under 100 Hz leaves frames of one sample and steps of none. Songs
+// are 44100 Hz; telephone audio has 8000.
+constexpr int kLowestAnalysedRate = 8000;
 
 }  // namespace
 
@@ -36,23 +42,38 @@ QString FormatTempo(float bpm) {
 
 QString DetectTempo(const QString& absolute_path, QString* error) {
   if (error) error->clear();
+  const auto fail = [&](const QString& message) {
+    if (error) *error = message;
+    return QString::fromLatin1(kUnknownTempoText);
+  };
+  // Opening a FIFO or a device would wait for a writer, or read for ever.
+  const QFileInfo info(absolute_path);
+  if (info.exists() && !info.isFile()) return fail(absolute_path + ": not a regular file");
   std::string message;
   const auto decoder =
       engine::OpenDecoder(QFile::encodeName(absolute_path).toStdString(), &message);
-  if (!decoder) {
-    if (error) *error = QString::fromStdString(message);
-    return QString::fromLatin1(kUnknownTempoText);
-  }
+  if (!decoder) return fail(QString::fromStdString(message));
   const int rate = decoder->Format().sample_rate;
+  if (rate < kLowestAnalysedRate) {
+    return fail(absolute_path + ": a sample rate of " + QString::number(rate) +
+                " Hz is too low to find a tempo");
+  }
   const float length_seconds =
       static_cast<float>(static_cast<double>(decoder->LengthFrames()) / rate);
   const TempoWindow window = TempoAnalysisWindow(length_seconds);
   // Between octave-related readings the tracker leans to the middle of the mixing range
   // (its geometric centre), so fewer songs need the single fold below.
   const double preferred_bpm = std::sqrt(kSlowestMixingBpm * kFastestMixingBpm);
-  const float bpm = static_cast<float>(engine::EstimateTempoBpm(
-      *decoder, static_cast<int64_t>(window.start_seconds) * rate,
-      static_cast<int64_t>(window.end_seconds - window.start_seconds) * rate, preferred_bpm));
+  float bpm = 0;
+  try {
+    bpm = static_cast<float>(engine::EstimateTempoBpm(
+        *decoder, static_cast<int64_t>(window.start_seconds) * rate,
+        static_cast<int64_t>(window.end_seconds - window.start_seconds) * rate, preferred_bpm));
+  } catch (const std::exception& e) {
+    // The beat tracker reports what it cannot work with by throwing; one odd file must not
+    // end a scan of thousands.
+    return fail(absolute_path + ": the tempo cannot be measured (" + e.what() + ")");
+  }
   if (bpm <= 0) return QString::fromLatin1(kUnknownTempoText);
   return FormatTempo(FoldTempo(bpm));
 }

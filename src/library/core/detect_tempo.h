@@ -30,8 +30,9 @@ QString FormatTempo(float bpm);
 
 // The tempo of the audio file at `absolute_path`, folded and formatted as above; decodes at
 // most the 30 seconds of its analysis window. kUnknownTempoText when the file cannot be
-// decoded (with the reason in `error`, when given) or holds no detectable beat (error left
-// empty). Keeps no state: safe on any thread, one call at a time per thread.
+// decoded, is no regular file, has a sample rate too low to analyse (with the reason in `error`,
+// when given) or holds no detectable beat (error left empty). Keeps no state: safe on any
+// thread, one call at a time per thread.
 QString DetectTempo(const QString& absolute_path, QString* error = nullptr);
 
 }  // namespace tw::library
