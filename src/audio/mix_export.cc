@@ -137,7 +137,10 @@ bool MixExport::Finish(float volume, bool dynamics, QString* error) {
   std::string message;
   bool ok = engine.StopEncoder(scheduler_.mixer(), &message);
   if (!ok && error) *error = QString::fromStdString(message);
-  if (!KeepFile(ok && !discard_, error)) ok = false;
+  // A mix that stopped at a song it could not play, or ran away, is no mix: only a whole one
+  // or a cancelled one (the mix up to there) takes the file's name.
+  const bool failed = overran_.load() || scheduler_.HasPlayingError();
+  if (!KeepFile(ok && !discard_ && !failed, error)) ok = false;
   scheduler_.ReleaseSlots();
   scheduler_.SetInlinePreparation(false);
   const engine::Channel mixer = audio_.ReplaceMainMixer(engine::MixerKind::kPlaying);

@@ -48,7 +48,8 @@ class MixExport {
   // The pump stops before its next block.
   void Cancel() { cancel_.store(true); }
   // Waits for the pump, finishes the file, gives it and the song list their names (a cancelled
-  // export keeps the mix up to there) and puts a playing mixer back with the volume and dynamics
+  // export keeps the mix up to there; one stopped by a song it could not play, or by the
+  // overrun guard, keeps nothing) and puts a playing mixer back with the volume and dynamics
   // the player shows; the player then cues its selected row. False with a message when the file
   // could not be written: then no file of that name was made or changed.
   bool Finish(float volume, bool dynamics, QString* error);

@@ -104,6 +104,11 @@ QString MixScheduler::TakePlayingError() {
   return error;
 }
 
+bool MixScheduler::HasPlayingError() const {
+  std::lock_guard<std::mutex> lock(view_mutex_);
+  return !playing_error_.isEmpty();
+}
+
 MixView MixScheduler::View() const {
   std::lock_guard<std::mutex> lock(view_mutex_);
   MixView view;

@@ -100,6 +100,8 @@ class MixScheduler {
   bool callback_busy() const { return busy_.load() > 0; }
   // The absolute path of the song the mix stopped at because it could not be played, once.
   QString TakePlayingError();
+  // Whether such a song is waiting to be taken. Any thread but the mixing thread.
+  bool HasPlayingError() const;
   // The absolute path of a song of the last cue (the current or the next one) that cannot be
   // played: missing, undecodable, or ending before the markers the mix needs. Empty when both
   // can. A cue made while stopped says nothing; Play asks this. Main thread.

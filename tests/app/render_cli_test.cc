@@ -162,6 +162,9 @@ TEST_F(RenderCliTest, ASongThatEndsBeforeItsMarkersExitsWithOne) {
     EXPECT_TRUE(run.err.contains(QString("Playing error: File cannot be played: ")))
         << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(c.song)) << run.err.toStdString();
+    // A mix that stopped short is no mix: nothing takes the file's name, nothing is left over.
+    EXPECT_FALSE(QFile::exists(root_.File("m.wav")));
+    EXPECT_FALSE(QFile::exists(root_.File("m.wav.partial")));
   }
 }
 
