@@ -67,6 +67,14 @@ TEST(MarkerText, LongAndNegativeTimesSurviveWriteAndRead) {
   }
 }
 
+TEST(MarkerText, TimesBeyondAnyWholeNumberOfSecondsAreWrittenWhole) {
+  // Found by fuzzing: the whole seconds of such a time overflowed a 64-bit integer.
+  for (float seconds : {9.3e18f, 4.8e19f, 1e30f, -1e30f, 3.4e38f}) {
+    const float back = MarkerSeconds(MarkerText(seconds, 4));
+    EXPECT_NEAR(back / seconds, 1.0f, 1e-6f) << seconds;
+  }
+}
+
 TEST(BeatList, AcceptsEveryLineBreak) {
   const QString lists[] = {
       "00:10.000\n00:12.500\n",   "00:10.000\r00:12.500\r",   "00:10.000\r\n00:12.500\r\n",
