@@ -45,15 +45,16 @@ QString MarkerText(float seconds, int decimals) {
 
   const double whole = x - digits.toInt() / 10000.0;
   // Rounded to whole seconds before splitting, so a value a hair below a full minute (left by
-  // the subtraction above) becomes the next minute rather than "xx:60".
-  const auto total = static_cast<long long>(std::nearbyint(whole));
-  const long long minutes = total / 60;
-  const long long secs = total % 60;
+  // the subtraction above) becomes the next minute rather than "xx:60". In doubles: a float
+  // may hold more whole seconds than any integer type.
+  const double total = std::nearbyint(whole);
+  const double secs = std::fmod(total, 60.0);
+  const double minutes = (total - secs) / 60.0;
 
   QString fraction =
       decimals <= 4 ? digits.left(std::max(decimals, 0)) : digits.leftJustified(decimals, '0');
-  return QString::number(minutes).rightJustified(2, '0') + ':' +
-         QString::number(secs).rightJustified(2, '0') + '.' + fraction;
+  return QString::number(minutes, 'f', 0).rightJustified(2, '0') + ':' +
+         QString::number(secs, 'f', 0).rightJustified(2, '0') + '.' + fraction;
 }
 
 float MarkerSeconds(QStringView input) {

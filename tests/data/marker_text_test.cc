@@ -141,6 +141,13 @@ TEST(MarkerText, HugeAndForeignTextsReadSafely) {
   EXPECT_EQ(MarkerSeconds(MarkerText(9e6f, 4)), 9e6f);
 }
 
+TEST(MarkerText, TimesBeyondAnyWholeNumberOfSecondsAreWrittenAsUnset) {
+  // Found by fuzzing: the whole seconds of such a time overflowed a 64-bit integer.
+  for (float seconds : {9.3e18f, 4.8e19f, 1e30f, -1e30f, 3.4e38f}) {
+    EXPECT_EQ(MarkerSeconds(MarkerText(seconds, 4)), 0.0f) << seconds;
+  }
+}
+
 TEST(BeatList, AcceptsEveryLineBreak) {
   const QString lists[] = {
       "00:10.000\n00:12.500\n",   "00:10.000\r00:12.500\r",   "00:10.000\r\n00:12.500\r\n",
