@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,18 @@ class RecordEditorWindowTest : public ::testing::Test {
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(to, 10));
   }
 
+  static void Wheel(QWidget* canvas, int delta) {
+    QWheelEvent wheel(QPointF(10, 10), canvas->mapToGlobal(QPointF(10, 10)), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+  }
+  static QToolButton* ToolButton(QWidget* window, const QString& tooltip) {
+    for (QToolButton* b : window->findChildren<QToolButton*>()) {
+      if (b->toolTip() == tooltip) return b;
+    }
+    return nullptr;
+  }
+
   testing::TempRoot root_;
   testing::ScriptedDialogs dialogs_;
   AppContext context_{root_.Path(), dialogs_};
@@ -157,6 +171,57 @@ TEST_F(RecordEditorWindowTest, ClickSetsTheCursorAndDragDrawsTheXorBox) {
   // A click clears the selection.
   QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(30, 20));
   EXPECT_FALSE(w->View().HasSelection());
+}
+
+TEST_F(RecordEditorWindowTest, RightClickWheelDoubleClickSpaceAndResize) {
+  WriteSong("song.wav", 10);
+  InsertSong("song.wav");
+  RecordEditorWindow* w = OpenLoaded(RecordEditorWindow::Mode::kEdit, "song.wav");
+  ASSERT_NE(w, nullptr);
+  WaveformCanvas* canvas = w->Canvas();
+  const EditorView& view = w->View();
+  const int in_loop = view.TimeToPixel(1.3f);
+
+  // A right click with the cursor in the intro loop selects it and asks for its repeats.
+  QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(in_loop, 20));
+  dialogs_.EnterNext("4");
+  QTest::mouseClick(canvas, Qt::RightButton, {}, QPoint(in_loop, 20));
+  // (As stored, 1.4 s reads as 1.3999 s.)
+  EXPECT_NEAR(view.selection_start, 1.2, 2e-4);
+  EXPECT_NEAR(view.selection_end, 1.4, 2e-4);
+  EXPECT_EQ(w->Song().record.introlooprepeat, 4);
+
+  // The wheel zooms in around the selection's middle, and out again.
+  Wheel(canvas, 120);
+  EXPECT_NEAR(view.view_span, 2.5, 0.05);
+  EXPECT_LE(view.view_start, 1.3f);
+  EXPECT_GE(view.view_end, 1.3f);
+  Wheel(canvas, -120);
+  EXPECT_NEAR(view.view_span, 5, 0.1);
+  QTest::mouseClick(ToolButton(w, "Zoom full"), Qt::LeftButton);
+  EXPECT_FLOAT_EQ(view.view_span, view.SongSeconds());
+  EXPECT_EQ(view.TimeTexts().view_length, MarkerText(view.SongSeconds(), 3));
+
+  // A left double click in the loop selects it again.
+  QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(in_loop, 20));
+  EXPECT_FALSE(view.HasSelection());
+  QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint(in_loop, 20));
+  EXPECT_NEAR(view.selection_start, 1.2, 2e-4);
+
+  // Space plays from the cursor and stops again, the cursor back at the selection start.
+  QTest::keyClick(canvas, Qt::Key_Space);
+  EXPECT_TRUE(w->PreviewPlaying());
+  QTest::keyClick(canvas, Qt::Key_Space);
+  EXPECT_FALSE(w->PreviewPlaying());
+  EXPECT_FLOAT_EQ(view.cursor, view.selection_start);
+
+  // A resize redraws once two checks in a row have seen the same size.
+  w->resize(1000, 600);
+  w->ResizeTick();
+  w->ResizeTick();
+  EXPECT_EQ(view.CanvasWidth(), 800);
+  EXPECT_EQ(w->Renderer().Width(), 800);
+  EXPECT_EQ(canvas->width(), 800);
 }
 
 TEST_F(RecordEditorWindowTest, AddPlacesAMarkerAndSaveWritesTheRow) {
