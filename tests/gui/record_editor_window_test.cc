@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -259,6 +261,87 @@ TEST_F(RecordEditorWindowTest, AddPlacesAMarkerAndSaveWritesTheRow) {
   EXPECT_EQ(Column(id, "year"), "0");
   EXPECT_EQ(Column(id, "introbeatlist"), beats);
   EXPECT_EQ(Column(id, "introstart"), "00:01.0000");
+}
+
+TEST_F(RecordEditorWindowTest, ANewSongIsMarkedChosenASleeveAndInserted) {
+  WriteSong("new.wav", 10);
+  context_.databases.file_catalogue.Execute(
+      "INSERT INTO files (added, file, folder, bpm) VALUES ('No', 'new.wav', '" + music_ +
+      "', '128.00')");
+  const QString sleeves = context_.preferences.Path_sleevesfiles;
+  QImage cover(20, 20, QImage::Format_RGB32);
+  cover.fill(Qt::red);
+  ASSERT_TRUE(cover.save(sleeves + "a.png", "PNG"));
+  ASSERT_TRUE(cover.save(sleeves + "b.jpeg", "JPG"));
+  ASSERT_TRUE(cover.save(root_.File("elsewhere.png"), "PNG"));
+
+  int saved = 0;
+  window_ = RecordEditorWindow::Open(context_, &opener_, RecordEditorWindow::Mode::kAdd,
+                                     music_ + "new.wav", "128",
+                                     [&saved](SaveResult result, const EditorSong&) {
+                                       EXPECT_EQ(result, SaveResult::kInserted);
+                                       ++saved;
+                                     });
+  ASSERT_TRUE(window_);
+  RecordEditorWindow* w = window_;
+  w->Loader()->Wait();
+  w->Tick();
+
+  // The sleeve: only pictures of the sleeves folder, and only by the extensions it loads.
+  QToolButton* choose = ToolButton(w, "Choose folder");
+  QLineEdit* sleeve = w->findChild<QLineEdit*>("Sleeve");
+  dialogs_.ChooseNext(root_.File("elsewhere.png"));
+  QTest::mouseClick(choose, Qt::LeftButton);
+  ASSERT_EQ(dialogs_.Messages().size(), 1u);
+  EXPECT_EQ(dialogs_.Messages()[0],
+            "File open error|Please choose a file from your sleeves path " + sleeves);
+  dialogs_.ChooseNext(sleeves + "b.jpeg");
+  QTest::mouseClick(choose, Qt::LeftButton);
+  EXPECT_TRUE(sleeve->text().isEmpty());
+  dialogs_.ChooseNext(sleeves + "a.png");
+  QTest::mouseClick(choose, Qt::LeftButton);
+  EXPECT_EQ(sleeve->text(), sleeves + "a.png");
+  EXPECT_EQ(dialogs_.shown().back().pattern,
+            "Imagefiles (*.jpg;*.jpeg;*.png;*.bmp)|*.jpg;*.jpeg;*.png;*.bmp");
+  dialogs_.Clear();
+
+  // Intro and break with their loops, placed at the cursor without a tempo to complete them.
+  w->findChild<QLineEdit*>("BPM")->clear();
+  const struct {
+    const char* caption;
+    float seconds;
+  } places[] = {{"Intro begin", 1},         {"Intro end", 2},        {"Intro loop begin", 1.2f},
+                {"Intro loop end", 1.4f},   {"Break begin", 5},      {"Break end", 6},
+                {"Break loop begin", 5.2f}, {"Break loop end", 5.4f}};
+  for (const auto& p : places) {
+    QTest::mouseClick(w->Canvas(), Qt::LeftButton, {}, QPoint(w->View().TimeToPixel(p.seconds), 5));
+    w->findChild<QComboBox*>("Marker")->setCurrentText(p.caption);
+    QTest::mouseClick(w->findChild<QPushButton*>("Add"), Qt::LeftButton);
+  }
+  for (float in_loop : {1.3f, 5.3f}) {
+    QTest::mouseClick(w->Canvas(), Qt::LeftButton, {}, QPoint(w->View().TimeToPixel(in_loop), 5));
+    dialogs_.EnterNext("2");
+    QTest::mouseClick(w->Canvas(), Qt::RightButton, {}, QPoint(w->View().TimeToPixel(in_loop), 5));
+  }
+  w->findChild<QLineEdit*>("Artist")->setText("Ünal's");
+  QTest::mouseClick(w->findChild<QPushButton*>("Save"), Qt::LeftButton);
+  EXPECT_TRUE(dialogs_.Messages().empty()) << dialogs_.Messages().front().toStdString();
+  EXPECT_EQ(saved, 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window_.isNull());
+
+  Database& songs = context_.databases.song_database;
+  QueryResult row =
+      songs.Query("SELECT artist, filename, sleeve, introlooprepeat, breaklooprepeat FROM music");
+  ASSERT_TRUE(row.NextRow());
+  EXPECT_EQ(row.ColumnText(0), "Ünal's");
+  EXPECT_EQ(row.ColumnText(1), "new.wav");
+  EXPECT_EQ(row.ColumnText(2), "a.png");
+  EXPECT_EQ(row.ColumnText(3), "2");
+  EXPECT_EQ(row.ColumnText(4), "2");
+  EXPECT_EQ(
+      context_.databases.file_catalogue.LookupText("SELECT added FROM files WHERE file='new.wav'"),
+      "Yes");
 }
 
 TEST_F(RecordEditorWindowTest, RefusedSaveKeepsTheEditorOpen) {
