@@ -25,6 +25,7 @@
 #include "editor/core/marker_editing.h"
 #include "editor/core/record_validation.h"
 #include "editor/core/tempo_derivation.h"
+#include "editor/field_suggestion_lists.h"
 #include "editor/waveform/song_samples.h"
 #include "editor/waveform_canvas.h"
 #include "engine/tags.h"
@@ -166,6 +167,7 @@ void RecordEditorWindow::Build() {
     const QString filtered = FilterBpmText(text);
     if (filtered != text) fields_[kBpm]->setText(filtered);
   });
+  suggestions_ = new FieldSuggestionLists(fields_, context_.databases.song_database, this);
   choose_sleeve_ = new QToolButton(inner_);
   choose_sleeve_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   choose_sleeve_->setToolTip("Choose folder");
@@ -267,6 +269,7 @@ void RecordEditorWindow::Layout() {
     const int label_x = p.x == 80 ? 10 : h + 75;
     field_captions_[p.field]->setGeometry(label_x, p.y + 5, 60, 30);
   }
+  suggestions_->Layout();
   choose_sleeve_->setGeometry(h + 80, 210, 30, 30);
   sleeve_picture_->setGeometry(h + 145, 130, 100, 100);
   intro_caption_->setGeometry(10, 250, 70, 25);

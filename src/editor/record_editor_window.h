@@ -37,6 +37,7 @@ class SongSamples;
 
 namespace tw::editor {
 
+class FieldSuggestionLists;
 class WaveformCanvas;
 
 // The record editor: one song's fields, flags, sleeve and markers over its waveform. Created
@@ -74,6 +75,7 @@ class RecordEditorWindow : public QWidget {
   const EditorView& View() const { return view_; }
   const CanvasRenderer& Renderer() const { return renderer_; }
   WaveformCanvas* Canvas() const { return canvas_; }
+  FieldSuggestionLists* Suggestions() const { return suggestions_; }
   bool PreviewPlaying() const;
   // The 200 ms resize check, as its timer runs it.
   void ResizeTick();
@@ -155,6 +157,7 @@ class RecordEditorWindow : public QWidget {
   // Artist, Title, Label, Cat.no., Country, Year, Genre, BPM, Sleeve and their captions.
   std::array<QLineEdit*, 9> fields_{};
   std::array<QLabel*, 9> field_captions_{};
+  FieldSuggestionLists* suggestions_ = nullptr;
   QToolButton* choose_sleeve_ = nullptr;
   QLabel* sleeve_picture_ = nullptr;
   QLabel* intro_caption_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "app/core/startup.h"
 #include "data/marker_text.h"
 #include "data/song_statements.h"
+#include "editor/field_suggestion_lists.h"
 #include "editor/waveform_canvas.h"
 #include "engine/decode_fixtures.h"
 #include "support/print_qstring.h"
@@ -342,6 +344,41 @@ TEST_F(RecordEditorWindowTest, ANewSongIsMarkedChosenASleeveAndInserted) {
   EXPECT_EQ(
       context_.databases.file_catalogue.LookupText("SELECT added FROM files WHERE file='new.wav'"),
       "Yes");
+}
+
+TEST_F(RecordEditorWindowTest, SuggestionListsFollowTheTypingAndKeysMoveBetweenFields) {
+  WriteSong("song.wav", 10);
+  InsertSong("song.wav");
+  context_.databases.song_database.Execute(
+      "INSERT INTO music (artist, genre) VALUES ('Abba', 'Pop,Rock')");
+  RecordEditorWindow* w = OpenLoaded(RecordEditorWindow::Mode::kEdit, "song.wav");
+  ASSERT_NE(w, nullptr);
+  QLineEdit* genre = w->findChild<QLineEdit*>("Genre");
+  QListWidget* list = w->Suggestions()->List(EditorField::kGenre);
+  genre->clear();
+  QTest::keyClicks(genre, "pop, ro");
+  EXPECT_TRUE(list->isVisible());
+  ASSERT_NE(list->currentItem(), nullptr);
+  EXPECT_EQ(list->currentItem()->text(), "rock");  // the known values are folded
+  QTest::keyClick(genre, Qt::Key_Return);
+  EXPECT_EQ(genre->text(), "pop,rock");
+  EXPECT_FALSE(list->isVisible());
+  // Escape hides a shown list and keeps the text.
+  QLineEdit* artist = w->findChild<QLineEdit*>("Artist");
+  artist->clear();
+  QTest::keyClicks(artist, "ab");
+  EXPECT_TRUE(w->Suggestions()->List(EditorField::kArtist)->isVisible());
+  QTest::keyClick(artist, Qt::Key_Escape);
+  EXPECT_FALSE(w->Suggestions()->List(EditorField::kArtist)->isVisible());
+  EXPECT_EQ(artist->text(), "ab");
+
+  QLineEdit* title = w->findChild<QLineEdit*>("Title");
+  QLineEdit* catno = w->findChild<QLineEdit*>("Cat.no.");
+  title->setFocus();
+  QTest::keyClick(title, Qt::Key_Down);
+  EXPECT_EQ(w->focusWidget(), catno);
+  QTest::keyClick(catno, Qt::Key_Up);
+  EXPECT_EQ(w->focusWidget(), title);
 }
 
 TEST_F(RecordEditorWindowTest, RefusedSaveKeepsTheEditorOpen) {
