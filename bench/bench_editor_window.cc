@@ -18,27 +18,14 @@
 #include "editor/record_editor_window.h"
 #include "editor/waveform_canvas.h"
 #include "engine/decode_fixtures.h"
+#include "timing_stats.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using tw::bench::Clock;
+using tw::bench::Ms;
+using tw::bench::Stats;
 using tw::editor::RecordEditorWindow;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-struct Stats {
-  double total = 0, worst = 0;
-  int count = 0;
-  void Add(double ms) {
-    total += ms;
-    worst = std::max(worst, ms);
-    ++count;
-  }
-  void Print(const char* what) const {
-    std::printf("%-36s %4d x  mean %7.2f ms  worst %7.2f ms\n", what, count,
-                count ? total / count : 0.0, worst);
-  }
-};
 
 void Mouse(QWidget* canvas, QEvent::Type type, int x, Qt::MouseButton button) {
   QMouseEvent event(type, QPointF(x, 10), canvas->mapToGlobal(QPointF(x, 10)), button,
