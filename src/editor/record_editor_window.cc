@@ -557,7 +557,7 @@ void RecordEditorWindow::DoubleClick(int x, bool leftwards) {
 
 void RecordEditorWindow::Zoom(bool (EditorView::*step)()) {
   if (!view_open_) return;
-  PreviewStop();
+  HaltPreview();
   if ((view_.*step)()) ReRead();
   ShowTimes();
   canvas_->setFocus();
@@ -565,7 +565,7 @@ void RecordEditorWindow::Zoom(bool (EditorView::*step)()) {
 
 void RecordEditorWindow::ZoomFull() {
   if (!view_open_) return;
-  PreviewStop();
+  HaltPreview();
   view_.ZoomFull();
   ReRead();
   ShowTimes();
@@ -574,7 +574,7 @@ void RecordEditorWindow::ZoomFull() {
 
 void RecordEditorWindow::ZoomToSelection() {
   if (!view_open_) return;
-  PreviewStop();
+  HaltPreview();
   if (view_.ZoomToSelection()) {
     ReRead();
     renderer_.DrawSelectionOverAll();
@@ -716,19 +716,24 @@ void RecordEditorWindow::PreviewTick() {
 }
 
 void RecordEditorWindow::PreviewStop() {
+  if (!HaltPreview()) return;
+  view_.ReturnCursorAfterPreview();
+  cursor_time_->setText(MarkerText(view_.cursor, 3));
+  ShowCursorOrSelection();
+}
+
+bool RecordEditorWindow::HaltPreview() {
   preview_timer_.stop();
-  if (!preview_) return;
+  if (!preview_) return false;
   engine::Engine& engine = context_.audio.engine();
+  // A stream that reached its end by itself has stopped but still shows its play line.
   const bool was_playing =
       engine.State(preview_) == engine::PlayState::kPlaying || canvas_->PlayLine() >= 0;
   engine.Stop(preview_);
   if (skip_sync_) engine.RemoveSync(skip_sync_);
   skip_sync_ = {};
-  if (!was_playing) return;
   canvas_->SetPlayLine(-1);
-  view_.ReturnCursorAfterPreview();
-  cursor_time_->setText(MarkerText(view_.cursor, 3));
-  ShowCursorOrSelection();
+  return was_playing;
 }
 
 void RecordEditorWindow::FreePreview() {

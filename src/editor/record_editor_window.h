@@ -119,6 +119,9 @@ class RecordEditorWindow : public QWidget {
 
   void PreviewPlay();
   void PreviewStop();
+  // Stops the stream, its skip sync and the tick, leaving the cursor where playback put it
+  // (the zooms); true when it was playing.
+  bool HaltPreview();
   void PreviewTick();
   void FreePreview();
 
