@@ -20,16 +20,17 @@
 #include "editor/waveform/waveform_loader.h"
 #include "engine/decode_fixtures.h"
 #include "process_status.h"
+#include "timing_stats.h"
 
 namespace {
 
 using tw::bench::StatusKb;
 
-using Clock = std::chrono::steady_clock;
+using tw::bench::Clock;
+using tw::bench::Ms;
+using tw::bench::Stats;
 constexpr int kWidth = 1200;
 constexpr int kHeight = 200;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // A song with markers in all the usual places, so every colour and label is drawn.
 tw::SongRecord Markers() {
@@ -50,20 +51,6 @@ tw::SongRecord Markers() {
   r.breakloopend = 311.4f;
   return r;
 }
-
-struct Stats {
-  double total = 0, worst = 0;
-  int count = 0;
-  void Add(double ms) {
-    total += ms;
-    worst = std::max(worst, ms);
-    ++count;
-  }
-  void Print(const char* what) const {
-    std::printf("%-34s %4d x  mean %7.2f ms  worst %7.2f ms\n", what, count,
-                count ? total / count : 0.0, worst);
-  }
-};
 
 // The window's re-read: the view's peaks, the bare waveform, the markers, the cursor or the
 // selection.
