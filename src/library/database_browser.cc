@@ -60,6 +60,21 @@ int SelectedRow(const QTreeWidget* list) {
   return selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.first());
 }
 
+constexpr char kListColumns[] =
+    "SELECT id, artist, title, label, catno, country, year, genre, bpm, filename FROM music ";
+
+QStringList ListRow(const QueryResult& row) {
+  const QString artist = row.ColumnText(1);
+  const QString title = row.ColumnText(2);
+  const QString song = artist.trimmed().isEmpty() && title.trimmed().isEmpty()
+                           ? QFileInfo(row.ColumnText(9)).fileName()
+                           : artist + " - " + title;
+  return {row.ColumnText(0), song,
+          row.ColumnText(3), row.ColumnText(4),
+          row.ColumnText(5), row.ColumnText(6),
+          row.ColumnText(7), library::FormatTempo(row.ColumnFloat(8))};
+}
+
 }  // namespace
 
 DatabaseBrowser* DatabaseBrowser::Open(Services services, QWidget* opener) {
@@ -126,6 +141,7 @@ DatabaseBrowser::DatabaseBrowser(Services services, QWidget* opener)
   } else {
     resize(1000, 700);
   }
+  initial_size_ = size();
   LayOut(true);
 }
 
@@ -173,7 +189,12 @@ void DatabaseBrowser::LayOut(bool first) {
   preview_bar_->setGeometry(10, h - 40, list_width, 40);
 }
 
-void DatabaseBrowser::resizeEvent(QResizeEvent*) { LayOut(false); }
+void DatabaseBrowser::resizeEvent(QResizeEvent*) {
+  // Showing the window delivers the constructor's own size once more.
+  if (!resized_ && size() == initial_size_) return;
+  resized_ = true;
+  LayOut(false);
+}
 
 QTreeWidget* DatabaseBrowser::CurrentList() const { return search_active_ ? search_ : full_; }
 
@@ -183,23 +204,12 @@ void DatabaseBrowser::SetCount(int64_t count) {
 
 void DatabaseBrowser::FillSongList(QTreeWidget* list) {
   const QString where = SearchWhereClause(search_field_->text(), SongSearchColumns());
-  const QString sql =
-      "SELECT id, artist, title, label, catno, country, year, genre, bpm, filename FROM music " +
-      where + OrderClause(order_->currentText());
+  const QString sql = kListColumns + where + OrderClause(order_->currentText());
   const QSignalBlocker block(list);
   list->clear();
   QList<QTreeWidgetItem*> items;
   QueryResult rows = services_.databases.song_database.Query(sql);
-  while (rows.NextRow()) {
-    const QString artist = rows.ColumnText(1);
-    const QString title = rows.ColumnText(2);
-    const QString song = artist.trimmed().isEmpty() && title.trimmed().isEmpty()
-                             ? QFileInfo(rows.ColumnText(9)).fileName()
-                             : artist + " - " + title;
-    items << new QTreeWidgetItem(QStringList{
-        rows.ColumnText(0), song, rows.ColumnText(3), rows.ColumnText(4), rows.ColumnText(5),
-        rows.ColumnText(6), rows.ColumnText(7), library::FormatTempo(rows.ColumnFloat(8))});
-  }
+  while (rows.NextRow()) items << new QTreeWidgetItem(ListRow(rows));
   list->addTopLevelItems(items);
   SetCount(items.size());
   SelectAndShowRow(list, 0);
@@ -208,6 +218,30 @@ void DatabaseBrowser::FillSongList(QTreeWidget* list) {
     search_->raise();
     search_active_ = true;
   }
+}
+
+QStringList DatabaseBrowser::SongRow(const QString& id) {
+  QueryResult row = services_.databases.song_database.Query(QString(kListColumns) + "WHERE id='" +
+                                                            EscapeQuotes(id) + "' LIMIT 1");
+  return row.NextRow() ? ListRow(row) : QStringList();
+}
+
+void DatabaseBrowser::ShowSavedSong(const QString& id) {
+  const QStringList values = SongRow(id);
+  if (values.isEmpty()) return;
+  bool found = false;
+  for (QTreeWidget* list : {full_, search_}) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* item = list->topLevelItem(i);
+      if (item->text(0) != id) continue;
+      for (int c = 0; c < kColumns; ++c) item->setText(c, values[c]);
+      found = true;
+    }
+  }
+  if (found) return;
+  full_->addTopLevelItem(new QTreeWidgetItem(values));
+  SelectAndShowRow(full_, full_->topLevelItemCount() - 1);
+  if (!search_active_) SetCount(full_->topLevelItemCount());
 }
 
 void DatabaseBrowser::HideSearch() {

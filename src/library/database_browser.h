@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "library/core/song_file_checks.h"
@@ -82,6 +83,9 @@ class DatabaseBrowser : public QWidget {
   void StopPreview();
   // Runs the list query for `list` with the current search text and order.
   void FillSongList(QTreeWidget* list);
+  // What the record editor calls after it saved song `id`: rewrites the song's rows, or
+  // appends a new song to the full list and selects it.
+  void ShowSavedSong(const QString& id);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -99,6 +103,8 @@ class DatabaseBrowser : public QWidget {
   QString SelectedIdOrRefuse();
   bool ConfirmPlaylistSong(const QString& id);
   QString RelativeFileName(const QString& id);
+  // The list row of song `id` as read from the database; empty when there is none.
+  QStringList SongRow(const QString& id);
 
   Services services_;
   OpenerLock opener_lock_;
@@ -114,6 +120,9 @@ class DatabaseBrowser : public QWidget {
   PreviewBar* preview_bar_;
   bool search_active_ = false;
   bool closing_by_button_ = false;
+  // The size the constructor laid out; the narrow "Song" column comes with the first resize.
+  QSize initial_size_;
+  bool resized_ = false;
 };
 
 }  // namespace tw

@@ -113,6 +113,7 @@ TEST_F(DatabaseBrowserTest, ListsEverySongAndLocksItsOpenerUntilClosed) {
   EXPECT_EQ(full->columnWidth(0), 0);
   EXPECT_EQ(full->currentItem(), full->topLevelItem(0));
   EXPECT_EQ(full->geometry(), QRect(10, 50, 680, 355));
+  EXPECT_EQ(full->columnWidth(1), 350);
   EXPECT_EQ(b->SearchField()->text(), "Search...");
   EXPECT_EQ(b->Preview()->PositionBar()->isEnabled(), false);
 
@@ -287,6 +288,27 @@ TEST_F(DatabaseBrowserTest, PreviewPlaysTheSelectedSongAndStopsAtItsEnd) {
   EXPECT_TRUE(context_.preview.Exists());
   Select(b->FullList(), 2);
   EXPECT_FALSE(context_.preview.Exists());
+}
+
+TEST_F(DatabaseBrowserTest, ASavedSongRewritesItsRowOrJoinsTheList) {
+  DatabaseBrowser* b = Open();
+  Database& songs = context_.databases.song_database;
+  ASSERT_TRUE(songs.Execute("UPDATE music SET title = 'Again''s', bpm = 131 WHERE id = 2"));
+  b->ShowSavedSong("2");
+  EXPECT_EQ(b->FullList()->topLevelItem(1)->text(1), "Ann - Again's");
+  EXPECT_EQ(b->FullList()->topLevelItem(1)->text(7), "131.00");
+  ASSERT_TRUE(
+      songs.Execute("INSERT INTO music (artist, title, filename) VALUES "
+                    "('New', 'Song', 'new.wav')"));
+  b->ShowSavedSong(songs.LookupText("SELECT MAX(id) FROM music"));
+  EXPECT_EQ(b->FullList()->topLevelItemCount(), 5);
+  EXPECT_EQ(b->FullList()->currentItem()->text(1), "New - Song");
+  EXPECT_EQ(b->RecordCount()->text(), "5 Records");
+
+  // A later resize narrows the "Song" column.
+  b->resize(800, 500);
+  EXPECT_EQ(b->FullList()->columnWidth(1), 250);
+  EXPECT_EQ(b->CloseButton()->geometry(), QRect(690, 10, 100, 30));
 }
 
 TEST_F(DatabaseBrowserTest, AnEmptyLibraryRefusesPlayEditAndDelete) {
