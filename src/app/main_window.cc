@@ -18,6 +18,7 @@
 #include "app/core/startup.h"
 #include "app/core/theme_rule.h"
 #include "app/icons.h"
+#include "app/library_windows.h"
 #include "app/preferences_window.h"
 
 namespace tw {
@@ -228,6 +229,9 @@ void MainWindow::Run(MainCommand command) {
     case MainCommand::kAbout:
       TrackSecondary(AboutWindow::Open(this, context_.interface_font_family, dark_,
                                        HelpAddress(context_.paths.Root())));
+      return;
+    case MainCommand::kDatabase:
+      TrackSecondary(OpenDatabaseWindow(context_, this, dark_, {handlers_.pause, handlers_.play}));
       return;
     case MainCommand::kHelp:
       OpenHelp(context_.paths.Root());

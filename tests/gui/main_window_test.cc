@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -15,6 +17,7 @@
 #include "app/core/app_context.h"
 #include "app/core/startup.h"
 #include "app/icons.h"
+#include "library/database_browser.h"
 #include "support/screenshots.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_root.h"
@@ -175,6 +178,29 @@ TEST_F(MainWindowTest, AShortcutReachesItsCommand) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
   EXPECT_EQ(commands_, std::vector<MainCommand>{MainCommand::kRandomPlaylist});
+}
+
+// The database browser opens over the main window, which stays disabled and will not close
+// until the browser has.
+TEST_F(MainWindowTest, TheDatabaseCommandOpensTheBrowser) {
+  MainWindow& w = Make();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_TRUE(commands_.empty());
+  QPointer<DatabaseBrowser> browser;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* b = dynamic_cast<DatabaseBrowser*>(top)) browser = b;
+  }
+  ASSERT_TRUE(browser);
+  EXPECT_TRUE(browser->isVisible());
+  EXPECT_FALSE(w.isEnabled());
+  EXPECT_TRUE(w.HasOpenSecondary());
+  browser->CloseButton()->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(browser);
+  EXPECT_TRUE(w.isEnabled());
+  EXPECT_FALSE(w.HasOpenSecondary());
 }
 
 TEST_F(MainWindowTest, VolumeAndDynamicsButtons) {

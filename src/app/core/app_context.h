@@ -6,6 +6,7 @@
 #include "audio/audio_system.h"
 #include "audio/mix_host.h"
 #include "audio/mix_scheduler.h"
+#include "audio/preview_slot.h"
 #include "data/data_paths.h"
 #include "data/databases.h"
 #include "data/dialogs.h"
@@ -29,6 +30,8 @@ struct AppContext {
   Preferences preferences;
   // The engine and the two mixers; started by start-up only in runs that play sound.
   AudioSystem audio;
+  // The one song preview of every window; freed before the engine.
+  PreviewSlot preview{audio.engine()};
   // The loaded playlist, and the scheduler that plays it in MainMixer.
   Playlist playlist;
   ForwardingMixHost mix_host;
