@@ -1,6 +1,5 @@
 #include "audio/mix_export.h"
 
-#include <cstdio>
 #include <vector>
 
 #include <QFile>
@@ -26,8 +25,6 @@ QString SongListText(const Playlist& playlist) {
 bool WriteSongList(const Playlist& playlist, const QString& path, QString* error) {
   return WriteWholeFile(path, SongListText(playlist).toUtf8(), error);
 }
-
-QString PartialMixPath(const QString& mix_path) { return mix_path + ".partial"; }
 
 MixExport::MixExport(AudioSystem& audio, MixScheduler& scheduler, const Playlist& playlist)
     : audio_(audio), scheduler_(scheduler), playlist_(playlist) {}
@@ -56,7 +53,7 @@ bool MixExport::Prepare(const QString& path, engine::EncoderFormat format, Dialo
   }
   // The song list too waits beside its name, so that a failed export leaves the older mix and
   // the list that goes with it; a full disk shows here, before any mixing.
-  if (!WriteSongList(playlist_, PartialMixPath(SongListPath(path)), error)) return false;
+  if (!WriteSongList(playlist_, PartialPath(SongListPath(path)), error)) return false;
   scheduler_.ReleaseSlots();
   const engine::Channel mixer = audio_.ReplaceMainMixer(engine::MixerKind::kDecoding);
   scheduler_.SetMixer(mixer);
@@ -64,10 +61,10 @@ bool MixExport::Prepare(const QString& path, engine::EncoderFormat format, Dialo
   // older file of that name as it was.
   path_ = path;
   std::string message;
-  if (!audio_.engine().StartEncoder(
-          mixer, format, QFile::encodeName(PartialMixPath(path)).toStdString(), &message)) {
+  if (!audio_.engine().StartEncoder(mixer, format,
+                                    QFile::encodeName(PartialPath(path)).toStdString(), &message)) {
     if (error) *error = QString::fromStdString(message);
-    QFile::remove(PartialMixPath(SongListPath(path)));
+    QFile::remove(PartialPath(SongListPath(path)));
     scheduler_.SetMixer(audio_.ReplaceMainMixer(engine::MixerKind::kPlaying));
     return false;
   }
@@ -154,15 +151,8 @@ bool MixExport::Finish(float volume, bool dynamics, QString* error) {
 bool MixExport::KeepFile(bool whole, QString* error) {
   bool kept = true;
   for (const QString& path : {path_, SongListPath(path_)}) {
-    const QString partial = PartialMixPath(path);
-    // rename() replaces an older file in one step: there is never a moment without either.
-    if (whole && kept &&
-        std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
-            0) {
-      if (error) *error = "Cannot rename " + partial + " to " + path;
-      kept = false;
-    }
-    QFile::remove(partial);
+    if (whole && kept) kept = KeepPartialFile(path, error);
+    QFile::remove(PartialPath(path));
   }
   return kept;
 }

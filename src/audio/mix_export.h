@@ -21,8 +21,6 @@ QString SongListPath(const QString& mix_path);
 QString SongListText(const Playlist& playlist);
 // Replaces the file as a whole; false with a message when it cannot be written.
 bool WriteSongList(const Playlist& playlist, const QString& path, QString* error);
-// The name a mix (or its song list) is written under until the mix is whole.
-QString PartialMixPath(const QString& mix_path);
 
 // Renders the playlist as the live mix would play it, through the same scheduler, into an
 // audio file as fast as the machine allows: MainMixer becomes a decoding mixer with an encoder
@@ -34,11 +32,11 @@ class MixExport {
   MixExport(const MixExport&) = delete;
   MixExport& operator=(const MixExport&) = delete;
 
-  // Writes the song list and starts the encoder, each on the PartialMixPath of its file, swaps
-  // in the decoding mixer and cues the first song. The transport must be stopped. False with a
-  // message when `path` is a song of the playlist or a file cannot be created, or with an empty
-  // message when the first song cannot be played (the scheduler has said so through `dialogs`).
-  // Finish restores playback then.
+  // Writes the song list and starts the encoder, each on the PartialPath of its file
+  // (data/whole_file.h), swaps in the decoding mixer and cues the first song. The transport must be
+  // stopped. False with a message when `path` is a song of the playlist or a file cannot be
+  // created, or with an empty message when the first song cannot be played (the scheduler has said
+  // so through `dialogs`). Finish restores playback then.
   bool Prepare(const QString& path, engine::EncoderFormat format, Dialogs& dialogs, QString* error);
   // Starts the pump on its own thread.
   void Start();

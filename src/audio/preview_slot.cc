@@ -6,11 +6,15 @@
 
 namespace tw {
 
-bool PreviewSlot::Play(const QString& absolute_path) {
+engine::Channel PreviewSlot::Open(const QString& absolute_path) {
   Stop();
   stream_ = engine_.CreateStream(QFile::encodeName(absolute_path).toStdString(),
                                  engine::StreamKind::kPlayable);
-  if (!stream_) return false;
+  return stream_;
+}
+
+bool PreviewSlot::Play(const QString& absolute_path) {
+  if (!Open(absolute_path)) return false;
   if (!engine_.Play(stream_, true)) {
     Stop();
     return false;

@@ -24,6 +24,12 @@ class PreviewSlot {
   // Frees the current preview and plays the file from its start; false (and nothing plays)
   // when it cannot be opened.
   bool Play(const QString& absolute_path);
+  // Frees the current preview and opens the file without playing it, for a window that places
+  // and starts it itself (the record editor plays from its cursor); null when it cannot be
+  // opened. The stream stays the slot's: the next Play, Open or Stop frees it.
+  engine::Channel Open(const QString& absolute_path);
+  // The stream of the current preview (null without one).
+  engine::Channel stream() const { return stream_; }
   // Stops and frees the preview; harmless when none exists.
   void Stop();
   // True while a preview exists and has not reached its end.

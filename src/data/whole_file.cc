@@ -1,5 +1,8 @@
 #include "data/whole_file.h"
 
+#include <cstdio>
+
+#include <QFile>
 #include <QSaveFile>
 
 namespace tw {
@@ -20,6 +23,19 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error
   }
   if (cause.isEmpty()) return true;
   if (error) *error = "Cannot write " + path + ": " + cause;
+  return false;
+}
+
+QString PartialPath(const QString& path) { return path + ".partial"; }
+
+bool KeepPartialFile(const QString& path, QString* error) {
+  const QString partial = PartialPath(path);
+  // rename() replaces the older file atomically; QFile::rename would refuse to.
+  if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) ==
+      0) {
+    return true;
+  }
+  if (error) *error = "Cannot rename " + partial + " to " + path;
   return false;
 }
 

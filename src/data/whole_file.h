@@ -12,6 +12,12 @@ namespace tw {
 // cause.
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// The name a file is written under until it is whole ("mix.mp3.partial").
+QString PartialPath(const QString& path);
+// Gives the finished PartialPath of `path` its name, replacing an older file in one step, so
+// there is never a moment without either. False with a message when the move failed.
+bool KeepPartialFile(const QString& path, QString* error);
+
 }  // namespace tw
 
 #endif  // TUNEWRIGHT_DATA_WHOLE_FILE_H_

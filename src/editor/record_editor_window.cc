@@ -684,8 +684,8 @@ void RecordEditorWindow::PreviewPlay() {
   }
   engine::Engine& engine = context_.audio.engine();
   if (!preview_) {
-    preview_ =
-        engine.CreateStream(song_.record.filename.toStdString(), engine::StreamKind::kPlayable);
+    // The program's one preview slot: a preview another window left playing stops here.
+    preview_ = context_.preview.Open(song_.record.filename);
     if (!preview_) return;
   }
   const SongRecord& r = song_.record;
@@ -741,7 +741,8 @@ void RecordEditorWindow::FreePreview() {
   engine::Engine& engine = context_.audio.engine();
   if (skip_sync_) engine.RemoveSync(skip_sync_);
   skip_sync_ = {};
-  engine.Free(preview_);
+  // Unless another window's preview has taken the slot since.
+  if (context_.preview.stream() == preview_) context_.preview.Stop();
   preview_ = {};
   preview_timer_.stop();
 }

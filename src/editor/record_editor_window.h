@@ -143,7 +143,7 @@ class RecordEditorWindow : public QWidget {
   bool view_open_ = false;
   QTimer load_timer_;
 
-  engine::Channel preview_;
+  engine::Channel preview_;  // the stream this window opened in the program's preview slot
   engine::Sync skip_sync_;
   QTimer preview_timer_;
 

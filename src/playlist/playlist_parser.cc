@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include "data/database.h"
@@ -89,22 +88,15 @@ float BreakLength(const PlaylistEntry& e) {
 }  // namespace
 
 TimeEntry ParseTimeEntry(const QString& text) {
-  static const QRegularExpression kLeadingNumber(R"(^\s*[+-]?(\d+\.?\d*|\.\d+))");
   TimeEntry entry;
   QString time = text.trimmed();
   if (time.endsWith(kShortenedMark)) {
     entry.shortened = true;
     time.chop(1);
   }
-  const QRegularExpressionMatch match = kLeadingNumber.match(time);
-  if (match.hasMatch()) {
-    // Qt reads numbers in the C locale whatever the user's; a run of digits too long for
-    // any running time (or for a float) is no time.
-    const double seconds = match.captured(0).trimmed().toDouble();
-    if (std::isfinite(seconds) && std::fabs(seconds) <= kMaxMarkerSeconds) {
-      entry.seconds = static_cast<float>(seconds);
-    }
-  }
+  // A run of digits too long for any running time (or for a float) is no time.
+  const double seconds = LeadingNumber(time);
+  if (std::fabs(seconds) <= kMaxMarkerSeconds) entry.seconds = static_cast<float>(seconds);
   return entry;
 }
 

@@ -27,6 +27,7 @@
 #include "app/main_window.h"
 #include "app/player.h"
 #include "audio/mix_export.h"
+#include "data/whole_file.h"
 #include "library/core/demo_library.h"
 #include "library/core/demo_song.h"
 #include "playlist/playlist_parser.h"
@@ -135,7 +136,7 @@ class PlayerTest : public ::testing::Test {
     window_->Run(MainCommand::kExportMix);
     ASSERT_TRUE(player_->exporting());
     // The mix grows under its partial name until it is whole.
-    const QString partial = PartialMixPath(root_.File("exports/mix.mp3"));
+    const QString partial = PartialPath(root_.File("exports/mix.mp3"));
     ASSERT_TRUE(Until([&] { return QFile(partial).size() > bytes; }));
   }
 

@@ -51,7 +51,7 @@ bool WriteAudio(const demo::DemoSong& song, const QString& path, QString* error)
   const std::vector<float> audio = demo::RenderDemoSong(song);
   const int64_t frames = static_cast<int64_t>(audio.size() / 2);
   std::string message;
-  const QString partial = path + ".partial";
+  const QString partial = PartialPath(path);
   const std::string file = QFile::encodeName(partial).toStdString();
   bool written = false;
   if (song.format == demo::DemoFormat::kOgg) {
@@ -62,13 +62,9 @@ bool WriteAudio(const demo::DemoSong& song, const QString& path, QString* error)
     written = writer && writer->Write(audio.data(), frames) && writer->Finish();
     if (writer && !written) message = writer->error();
   }
-  if (written) {
-    QFile::remove(path);
-    if (QFile::rename(partial, path)) return true;
-    message = "Cannot rename " + partial.toStdString() + " to " + path.toStdString();
-  }
+  if (written && KeepPartialFile(path, error)) return true;
   QFile::remove(partial);
-  *error = QString::fromStdString(message);
+  if (!written) *error = QString::fromStdString(message);
   return false;
 }
 
