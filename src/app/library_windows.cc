@@ -26,23 +26,30 @@ QWidget* OpenDatabaseWindow(AppContext& context, QWidget* opener, bool dark_back
       context.interface_font_family,
       MakeIcon(IconId::kPlay, dark_background),
       MakeIcon(IconId::kStop, dark_background),
-      [&context](QWidget* window, const RecordEditorRequest& request) {
-        OpenRecordEditor(context, window, request);
+      [&context, dark_background](QWidget* window, const RecordEditorRequest& request) {
+        OpenRecordEditor(context, window, dark_background, request);
       },
       resume ? transport.play : std::function<void()>()};
   return DatabaseBrowser::Open(std::move(services), opener);
 }
 
-void OpenRecordEditor(AppContext& context, QWidget* opener, const RecordEditorRequest& request) {
+void OpenRecordEditor(AppContext& context, QWidget* opener, bool dark_background,
+                      const RecordEditorRequest& request) {
   const editor::RecordEditorWindow::Mode mode = request.mode == RecordEditorRequest::Mode::kAdd
                                                     ? editor::RecordEditorWindow::Mode::kAdd
                                                     : editor::RecordEditorWindow::Mode::kEdit;
   // The browser's list follows a save (a guarded pointer: the browser may close first).
   const QPointer<DatabaseBrowser> browser = dynamic_cast<DatabaseBrowser*>(opener);
-  editor::RecordEditorWindow::Open(context, opener, mode, request.absolute_path, request.tempo,
-                                   [browser](editor::SaveResult, const editor::EditorSong& song) {
-                                     if (browser) browser->ShowSavedSong(song.record.id);
-                                   });
+  editor::RecordEditorWindow* editor = editor::RecordEditorWindow::Open(
+      context, opener, mode, request.absolute_path, request.tempo,
+      [browser](editor::SaveResult, const editor::EditorSong& song) {
+        if (browser) browser->ShowSavedSong(song.record.id);
+      });
+  if (editor) {
+    editor->UseIcons(MakeIcon(IconId::kPlay, dark_background),
+                     MakeIcon(IconId::kStop, dark_background),
+                     MakeIcon(IconId::kFolder, dark_background));
+  }
 }
 
 }  // namespace tw

@@ -21,8 +21,10 @@ struct TransportHooks {
 QWidget* OpenDatabaseWindow(AppContext& context, QWidget* opener, bool dark_background,
                             TransportHooks transport);
 
-// Opens the record editor for a request of the browser, over `opener`.
-void OpenRecordEditor(AppContext& context, QWidget* opener, const RecordEditorRequest& request);
+// Opens the record editor for a request of the browser, over `opener`, with the icons of the
+// opener's theme.
+void OpenRecordEditor(AppContext& context, QWidget* opener, bool dark_background,
+                      const RecordEditorRequest& request);
 
 }  // namespace tw
 

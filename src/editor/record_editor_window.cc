@@ -128,6 +128,12 @@ RecordEditorWindow::~RecordEditorWindow() {
   if (opener_) opener_->setEnabled(true);
 }
 
+void RecordEditorWindow::UseIcons(const QIcon& play, const QIcon& stop, const QIcon& folder) {
+  play_->setIcon(play);
+  stop_->setIcon(stop);
+  choose_sleeve_->setIcon(folder);
+}
+
 void RecordEditorWindow::Build() {
   const QString family = context_.interface_font_family;
   QFont caption_font(family, 10);
@@ -397,7 +403,12 @@ void RecordEditorWindow::ChooseSleeve() {
     return;
   }
   const QImage image = LoadSleeve(chosen);
-  if (image.isNull()) return;
+  if (image.isNull()) {
+    // The field keeps what it held: a sleeve that cannot be shown would only be a blank.
+    context_.dialogs.Message("File open error", chosen + " is not a picture that can be shown.",
+                             DialogIcon::kError);
+    return;
+  }
   sleeve_picture_->setPixmap(
       QPixmap::fromImage(image.scaled(110, 110, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
   fields_[kSleeve]->setText(chosen);

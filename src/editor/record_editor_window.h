@@ -23,6 +23,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -71,14 +72,19 @@ class RecordEditorWindow : public QWidget {
   void SaveRecord();
   void CloseEditor();
 
+  // The program's own glyphs for Play, Stop and the sleeve chooser, in the variant for the
+  // opener's theme; until then the style's standard icons stand in.
+  void UseIcons(const QIcon& play, const QIcon& stop, const QIcon& folder);
+
   const EditorSong& Song() const { return song_; }
   const EditorView& View() const { return view_; }
   const CanvasRenderer& Renderer() const { return renderer_; }
   WaveformCanvas* Canvas() const { return canvas_; }
   FieldSuggestionLists* Suggestions() const { return suggestions_; }
   bool PreviewPlaying() const;
-  // The 200 ms resize check, as its timer runs it.
+  // The 200 ms resize check and the preview's 50 ms display step, as their timers run them.
   void ResizeTick();
+  void PreviewTick();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -122,7 +128,6 @@ class RecordEditorWindow : public QWidget {
   // Stops the stream, its skip sync and the tick, leaving the cursor where playback put it
   // (the zooms); true when it was playing.
   bool HaltPreview();
-  void PreviewTick();
   void FreePreview();
 
   int Scale() const;

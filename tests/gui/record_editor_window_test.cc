@@ -28,6 +28,7 @@
 #include "editor/field_suggestion_lists.h"
 #include "editor/waveform_canvas.h"
 #include "engine/decode_fixtures.h"
+#include "engine/engine.h"
 #include "support/print_qstring.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_root.h"
@@ -379,6 +380,77 @@ TEST_F(RecordEditorWindowTest, SuggestionListsFollowTheTypingAndKeysMoveBetweenF
   EXPECT_EQ(w->focusWidget(), catno);
   QTest::keyClick(catno, Qt::Key_Up);
   EXPECT_EQ(w->focusWidget(), title);
+}
+
+TEST_F(RecordEditorWindowTest, PreviewStopsAtTheSelectionEndAndJumpsTheSkip) {
+  WriteSong("song.wav", 10);
+  const QString id = InsertSong("song.wav");
+  ASSERT_TRUE(context_.databases.song_database.Execute(
+      "UPDATE music SET skipstart = '00:03.0000', skipend = '00:08.0000' WHERE id = " + id));
+  ASSERT_TRUE(StartAudio(context_, engine::OutputChoice::kNull).isEmpty());
+  RecordEditorWindow* w = OpenLoaded(RecordEditorWindow::Mode::kEdit, "song.wav");
+  ASSERT_NE(w, nullptr);
+  WaveformCanvas* canvas = w->Canvas();
+  const EditorView& view = w->View();
+  engine::Engine& engine = context_.audio.engine();
+  const auto seconds_at = [&] {
+    const engine::Channel stream = context_.preview.stream();
+    return engine::ToSeconds(engine.Position(stream), engine.SampleRate(stream)).value;
+  };
+
+  // Zoomed to the intro loop, played from its start: the display step that finds the
+  // playback past the selection stops it and puts the cursor back.
+  QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(view.TimeToPixel(1.3f), 20));
+  QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint(view.TimeToPixel(1.3f), 20));
+  QTest::mouseClick(ToolButton(w, "Zoom to selection"), Qt::LeftButton);
+  EXPECT_NEAR(view.view_start, 1.2, 2e-4);
+  EXPECT_NEAR(view.view_end, 1.4, 2e-4);
+  EXPECT_NEAR(view.selection_start, 1.2, 2e-4);
+  QTest::keyClick(canvas, Qt::Key_Space);
+  ASSERT_TRUE(w->PreviewPlaying());
+  engine.SetPosition(context_.preview.stream(), engine::Bytes(view.Bytes(1.3f)));
+  w->PreviewTick();
+  EXPECT_TRUE(w->PreviewPlaying());
+  EXPECT_GE(view.cursor, 1.3f);
+  engine.SetPosition(context_.preview.stream(), engine::Bytes(view.Bytes(1.45f)));
+  w->PreviewTick();
+  EXPECT_FALSE(w->PreviewPlaying());
+  EXPECT_FLOAT_EQ(view.cursor, view.selection_start);
+  EXPECT_EQ(canvas->PlayLine(), -1);
+
+  // From just before the skip, playback goes on at its end at once.
+  QTest::mouseClick(ToolButton(w, "Zoom full"), Qt::LeftButton);
+  QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(view.TimeToPixel(2.9f), 20));
+  QTest::keyClick(canvas, Qt::Key_Space);
+  ASSERT_TRUE(w->PreviewPlaying());
+  // Without the jump the song would take five seconds to get there.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return seconds_at() >= 8.0; }, 3000)) << seconds_at();
+  EXPECT_LT(seconds_at(), 8.0 + 1.0);
+  QTest::keyClick(canvas, Qt::Key_Space);
+  EXPECT_FALSE(w->PreviewPlaying());
+}
+
+TEST_F(RecordEditorWindowTest, ASleeveThatIsNoPictureIsKeptButNotChosen) {
+  WriteSong("song.wav", 10);
+  const QString id = InsertSong("song.wav");
+  const QString sleeves = context_.preferences.Path_sleevesfiles;
+  root_.Write("sleeves/broken.png", "not a picture");
+  ASSERT_TRUE(context_.databases.song_database.Execute(
+      "UPDATE music SET sleeve = 'broken.png' WHERE id = " + id));
+  RecordEditorWindow* w = OpenLoaded(RecordEditorWindow::Mode::kEdit, "song.wav");
+  ASSERT_NE(w, nullptr);
+  QLineEdit* sleeve = w->findChild<QLineEdit*>("Sleeve");
+  EXPECT_EQ(sleeve->text(), sleeves + "broken.png");
+
+  dialogs_.ChooseNext(sleeves + "broken.png");
+  QTest::mouseClick(ToolButton(w, "Choose folder"), Qt::LeftButton);
+  EXPECT_EQ(dialogs_.Messages(),
+            std::vector<QString>{"File open error|" + sleeves +
+                                 "broken.png is not a picture that can be shown."});
+  dialogs_.Clear();
+  QTest::mouseClick(w->findChild<QPushButton*>("Save"), Qt::LeftButton);
+  EXPECT_TRUE(dialogs_.Messages().empty()) << dialogs_.Messages().front().toStdString();
+  EXPECT_EQ(Column(id, "sleeve"), "broken.png");
 }
 
 TEST_F(RecordEditorWindowTest, RefusedSaveKeepsTheEditorOpen) {
