@@ -1,7 +1,7 @@
 // Song analysis on the synthetic test set: songs whose beats, bars, intro and break are known
 // by construction, encoded as WAV, FLAC, MP3 and OGG. Reports the tempo, beat, bar and section
 // figures, the confidence threshold that keeps accepted suggestions right, and the time per
-// song. Usage: bench_analysis [--count N] [--dir DIR] [--memory] [--only SUBSTRING]
+// song. Usage: bench_analysis [--count N] [--dir DIR] [--memory] [--only SUBSTRING] [--verbose]
 //   --dir keeps the encoded set between runs (it is made once); --memory analyses the
 //   synthesized samples without encoding them.
 #include <algorithm>
@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
   std::string dir = "/tmp/tw-analysis-set";
   std::string only;
   bool memory = false;
+  bool verbose = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--count") && i + 1 < argc)
       count = std::atoi(argv[++i]);
@@ -127,6 +128,8 @@ int main(int argc, char** argv) {
       only = argv[++i];
     else if (!std::strcmp(argv[i], "--memory"))
       memory = true;
+    else if (!std::strcmp(argv[i], "--verbose"))
+      verbose = true;
   }
   std::filesystem::create_directories(dir);
   std::vector<Row> rows;
@@ -178,6 +181,18 @@ int main(int argc, char** argv) {
                 row.intro.right ? "ok" : (row.intro.within_one_beat ? "~1" : "X"),
                 row.brk.right ? "ok" : (row.brk.within_one_beat ? "~1" : "X"), row.confidence,
                 row.ms, row.error.c_str(), row.reason.c_str());
+    if (verbose && !(row.intro.right && row.brk.right)) {
+      const auto show = [](const char* what, const tw::test::TruthSection& t,
+                           const tw::analysis::SuggestedSection& f) {
+        std::printf("    %s: truth %.3f-%.3f (%d beats), found %.3f-%.3f (%zu beats, conf %.2f)\n",
+                    what, t.start, t.end, t.block_beats, f.start, f.end, f.beats.size(),
+                    f.confidence);
+      };
+      show("intro", song.truth.intro, a.intro);
+      show("break", song.truth.brk, a.brk);
+      std::printf("    first sound %.3f, last sound %.3f, first beat %.3f\n", a.first_sound,
+                  a.last_sound, a.beats.empty() ? 0.0 : a.beats.front());
+    }
     std::fflush(stdout);
     rows.push_back(row);
   }

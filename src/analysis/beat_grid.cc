@@ -34,7 +34,8 @@ constexpr double kMinimumDriftSeconds = 0.006;
 constexpr double kDriftGain = 0.3;
 // The pulse search: attacks at least 25 ms apart, above 1% of the loudest, at most 1200 of
 // them; tempos within 8% of the tracker's in steps of 0.1%, then 0.005%; a tempo change over
-// the song of up to 2% in steps of 0.25%, taken when it raises the pulse by 15%.
+// the song of up to 2% in steps of 0.25%, tried when it raises the pulse at all (the fit to the
+// attacks decides).
 constexpr double kOnsetSpacing = 0.025;
 constexpr float kOnsetFloor = 0.01f;
 constexpr size_t kMaxOnsets = 1200;
@@ -43,7 +44,7 @@ constexpr double kCoarseStep = 0.001;
 constexpr double kFineStep = 0.00005;
 constexpr double kMaxDrift = 0.02;
 constexpr double kDriftStep = 0.0025;
-constexpr double kDriftGainNeeded = 1.15;
+constexpr double kDriftGainNeeded = 1.02;
 // The pulse searched for is the tracker's tempo doubled (every eighth note carries attacks,
 // so no off-beat bass or snare cancels it) unless that passes this.
 constexpr double kFastestPulseBpm = 370;
@@ -271,6 +272,10 @@ Pulse FindPulse(const std::vector<Onset>& onsets, double f0, double span) {
   const Pulse any = best_of(f0 * (1 - kPulseRange), f0 * (1 + kPulseRange), coarse, -kMaxDrift,
                             kMaxDrift, kDriftStep);
   Pulse start = any.magnitude > kDriftGainNeeded * steady.magnitude ? any : steady;
+  if (getenv("TW_ANALYSIS_DEBUG")) {
+    fprintf(stderr, "steady %.4f bpm %.1f, any %.4f bpm drift %.4f %.1f, onsets %zu\n", steady.f0 * 60,
+            steady.magnitude, any.f0 * 60, any.f1 * span / any.f0, any.magnitude, onsets.size());
+  }
   const double d = start.f1 * span / start.f0;
   const double fine = f0 * kFineStep;
   const bool drifting = start.f1 != 0;
@@ -373,10 +378,18 @@ BeatGrid FitBeatGrid(const OnsetEnvelopes& e, double from, double to) {
   }
   double rms = WeightedRms(points, grid);
   BeatGrid curved = grid;
+  const double half_span = (k_high - k_low) / 2;
   if (drifting) {
-    grid.drifts = true;
+    // A steady grid within a few milliseconds of the drifting one is the song's.
+    BeatGrid line = grid;
+    if (std::abs(grid.curve) * half_span * half_span > kMinimumDriftSeconds ||
+        !Fit(points, false, line)) {
+      grid.drifts = true;
+    } else {
+      grid = line;
+      rms = WeightedRms(points, grid);
+    }
   } else if (Fit(points, true, curved)) {
-    const double half_span = (k_high - k_low) / 2;
     const double curved_rms = WeightedRms(points, curved);
     if (std::abs(curved.curve) * half_span * half_span > kMinimumDriftSeconds &&
         curved_rms < (1 - kDriftGain) * rms) {

@@ -17,13 +17,15 @@ constexpr int kMissingBarsAllowed = 1;
 // boundaries change this much more.
 constexpr double kAlignmentPreference = 1.5;
 
+// The rise of sub-bass energy at a beat: linear, so a bass line under a pad counts for
+// little beside a kick.
 double KickNear(const OnsetEnvelopes& e, double seconds) {
   const long centre = std::lround(seconds / e.StepSeconds());
+  const std::vector<float>& energy = e.band_energy[0];
   double best = 0;
-  for (long i = centre - 2; i <= centre + 2; ++i) {
-    if (i >= 0 && i < static_cast<long>(e.detection.size())) {
-      best = std::max<double>(best, e.band_rise[0][static_cast<size_t>(i)]);
-    }
+  for (long i = std::max(1L, centre - 2); i <= centre + 2; ++i) {
+    if (i >= static_cast<long>(energy.size())) break;
+    best = std::max<double>(best, energy[static_cast<size_t>(i)] - energy[static_cast<size_t>(i - 1)]);
   }
   return best;
 }
@@ -149,8 +151,8 @@ SectionSuggestion SuggestSections(const SectionInput& in) {
   const int alignment = PhraseAlignment(bars, &clarity);
   const size_t count = bars.Count();
   const size_t music = static_cast<size_t>(bars.first_music);
-  // The sound may end on the last beat's decay or a final hit after the last phrase.
-  const double last = in.last_sound + 0.25 * in.period;
+  // The last beat of a block sounds from its start, and may die away before the next.
+  const double last = in.last_sound + in.period;
 
   size_t intro_end_bar = music;
   for (const size_t block : {size_t{8}, size_t{4}, size_t{2}}) {

@@ -92,7 +92,8 @@ SongAnalysis AnalyzeSamples(const MonoAudio& audio, const std::atomic<bool>* can
 
   SectionInput input;
   input.envelopes = &envelopes;
-  input.beats = a.beats;
+  // One bar on, so the bar holding the last sound has its end.
+  input.beats = GridBeats(grid, a.first_sound, a.last_sound + 4 * 60.0 / a.bpm);
   input.first_downbeat = phase.first_downbeat;
   input.period = 60.0 / a.bpm;
   input.first_sound = a.first_sound;
