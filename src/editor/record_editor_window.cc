@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
@@ -24,6 +25,8 @@
 #include "data/marker_text.h"
 #include "editor/core/marker_editing.h"
 #include "editor/core/record_validation.h"
+#include "editor/core/suggested_markers.h"
+#include "editor/core/suggestion_status.h"
 #include "editor/core/tempo_derivation.h"
 #include "editor/field_suggestion_lists.h"
 #include "editor/waveform/song_samples.h"
@@ -49,6 +52,7 @@ constexpr std::array<const char*, 4> kZoomTexts = {"[ ]", "+", "-", "[-]"};
 // The preview tick; the resize check. Their periods are the view's.
 constexpr int kPreviewTickMs = 50;
 constexpr int kResizeCheckMs = 200;
+constexpr int kSuggestTickMs = 100;
 // How often the waveform is redrawn while the rest of the song decodes.
 constexpr int kLoadTickMs = 40;
 
@@ -89,6 +93,8 @@ RecordEditorWindow* RecordEditorWindow::Open(AppContext& context, QWidget* opene
     delete window;
     return nullptr;
   }
+  // A song just added has no markers yet: its suggestion is on the way while the user looks.
+  if (mode == Mode::kAdd) window->StartAnalysis(OnAnalysed::kApplyIfUnmarked);
   return window;
 }
 
@@ -116,6 +122,8 @@ RecordEditorWindow::RecordEditorWindow(AppContext& context, QWidget* opener, Mod
   connect(&load_timer_, &QTimer::timeout, this, [this] { Tick(); });
   preview_timer_.setInterval(kPreviewTickMs);
   connect(&preview_timer_, &QTimer::timeout, this, [this] { PreviewTick(); });
+  suggest_timer_.setInterval(kSuggestTickMs);
+  connect(&suggest_timer_, &QTimer::timeout, this, [this] { SuggestTick(); });
   resize_timer_.setInterval(kResizeCheckMs);
   connect(&resize_timer_, &QTimer::timeout, this, [this] { ResizeTick(); });
   fields_[kArtist]->setFocus();
@@ -124,7 +132,9 @@ RecordEditorWindow::RecordEditorWindow(AppContext& context, QWidget* opener, Mod
 RecordEditorWindow::~RecordEditorWindow() {
   FreePreview();
   if (loader_) loader_->Cancel();
+  if (analysis_) analysis_->Cancel();
   loader_.reset();
+  analysis_.reset();
   if (opener_) opener_->setEnabled(true);
 }
 
@@ -194,7 +204,7 @@ void RecordEditorWindow::Build() {
   connect(break_flags_[0], &QCheckBox::clicked, this, [this] { RedrawMarkers(); });
 
   auto* frame = new QGroupBox("Marker", inner_);
-  frame->setGeometry(5, 320, 150, 100);
+  frame->setGeometry(5, 320, 150, 135);
   frame->setFont(caption_font);
   marker_list_ = new QComboBox(inner_);
   marker_list_->setObjectName("Marker");
@@ -204,6 +214,14 @@ void RecordEditorWindow::Build() {
   delete_ = new QPushButton("Delete", inner_);
   add_->setObjectName("Add");
   delete_->setObjectName("Delete");
+  suggest_ = new QPushButton("Suggest", inner_);
+  suggest_->setObjectName("Suggest");
+  suggest_->setToolTip("Intro, break, their beats and elements from the song's analysis");
+  connect(suggest_, &QPushButton::clicked, this, [this] { Suggest(); });
+  suggestion_status_ = new QLabel(inner_);
+  suggestion_status_->setObjectName("SuggestionStatus");
+  suggestion_status_->setWordWrap(true);
+  suggestion_status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   connect(add_, &QPushButton::clicked, this, [this] { AddMarker(); });
   connect(delete_, &QPushButton::clicked, this, [this] { DeleteMarker(); });
 
@@ -287,8 +305,10 @@ void RecordEditorWindow::Layout() {
   marker_list_->setGeometry(10, 340, 140, 30);
   add_->setGeometry(10, 380, 60, 30);
   delete_->setGeometry(80, 380, 70, 30);
-  scale_caption_->setGeometry(20, 435, 140, 20);
-  scale_->setGeometry(20, 460, 140, 20);
+  suggest_->setGeometry(10, 415, 140, 30);
+  scale_caption_->setGeometry(20, 465, 140, 20);
+  scale_->setGeometry(20, 490, 140, 20);
+  suggestion_status_->setGeometry(10, 520, 150, 60);
 
   const CanvasSize canvas = CanvasSizeFor(w, height());
   canvas_->setGeometry(170, 320, canvas.width, canvas.height);
@@ -353,15 +373,19 @@ void RecordEditorWindow::FillFields() {
         r.artist, r.title, r.label, r.catno, r.country, QString::number(r.year), r.genre};
     for (int i = kArtist; i <= kGenre; ++i) fields_[i]->setText(texts[i]);
   }
-  SongRecord copy = r;
+  ShowFlags();
+  fields_[kSleeve]->setText(song_.record.sleeve);
+  ShowSleeve(song_.record.sleeve);
+}
+
+void RecordEditorWindow::ShowFlags() {
+  SongRecord copy = song_.record;
   const auto intro = IntroFlags(copy);
   const auto brk = BreakFlags(copy);
   for (size_t i = 0; i < intro.size(); ++i) {
     intro_flags_[i]->setChecked(*intro[i] != 0);
     break_flags_[i]->setChecked(*brk[i] != 0);
   }
-  fields_[kSleeve]->setText(song_.record.sleeve);
-  ShowSleeve(song_.record.sleeve);
 }
 
 void RecordEditorWindow::ReadFields() {
@@ -644,6 +668,60 @@ void RecordEditorWindow::DeleteMarker() {
   const EditOutcome outcome = editor::DeleteMarker(*marker, song_.record);
   if (outcome.bpm_field) fields_[kBpm]->setText(*outcome.bpm_field);
   if (outcome.changed) ReRead();
+}
+
+void RecordEditorWindow::Suggest() {
+  if (!view_open_) return;
+  if (HasSectionMarkers(song_.record) &&
+      context_.dialogs.Message("Warning",
+                               "Do you want to replace the intro and break markers with the "
+                               "suggested ones?",
+                               DialogIcon::kWarning, DialogButtons::kYesNo) != DialogAnswer::kYes) {
+    return;
+  }
+  if (analysed_) {
+    ApplySuggestion();
+    return;
+  }
+  StartAnalysis(OnAnalysed::kApply);
+}
+
+void RecordEditorWindow::StartAnalysis(OnAnalysed then) {
+  on_analysed_ = then;
+  suggestion_status_->setText("Analysing...");
+  // One already under way (a song just added) fills the markers when it is done.
+  if (analysis_) return;
+  analysis_ = std::make_unique<analysis::AnalysisJob>(
+      QFile::encodeName(song_.record.filename).toStdString());
+  suggest_timer_.start();
+}
+
+void RecordEditorWindow::SuggestTick() {
+  // The markers can only be shown once the view is open.
+  if (!analysis_ || analysis_->Running() || !view_open_) return;
+  suggest_timer_.stop();
+  analysis::SongAnalysis result = analysis_->Result();
+  analysis_.reset();
+  suggestion_status_->setText(SuggestionStatusText(result));
+  if (!result.error.empty()) return;
+  renderer_.SetBeatGrid(result.beats, result.downbeats);
+  analysed_ = std::move(result);
+  const bool apply =
+      on_analysed_ == OnAnalysed::kApply ||
+      (on_analysed_ == OnAnalysed::kApplyIfUnmarked && !HasSectionMarkers(song_.record));
+  if (apply) {
+    ApplySuggestion();
+  } else {
+    RedrawMarkers();
+  }
+}
+
+void RecordEditorWindow::ApplySuggestion() {
+  ReadFields();
+  ApplySuggestedMarkers(*analysed_, song_.record);
+  fields_[kBpm]->setText(BpmFieldText(song_.record.bpm));
+  ShowFlags();
+  ReRead();
 }
 
 void RecordEditorWindow::BeatSyncTest() {

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "analysis/analysis_job.h"
 #include "editor/core/editor_song.h"
 #include "editor/core/marker_editing.h"
 #include "editor/core/record_saving.h"
@@ -86,6 +88,11 @@ class RecordEditorWindow : public QWidget {
   void ResizeTick();
   void PreviewTick();
 
+  // "Suggest": the song's analysis runs on a worker (at once when a song is added); its
+  // timer takes the result with SuggestTick (tests call Analysis()->Wait(), then SuggestTick).
+  analysis::AnalysisJob* Analysis() { return analysis_.get(); }
+  void SuggestTick();
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -121,6 +128,14 @@ class RecordEditorWindow : public QWidget {
 
   void AddMarker();
   void DeleteMarker();
+
+  // What a finished analysis does: only show its grid and confidence, fill the markers, or
+  // fill them unless the user has begun to set markers meanwhile (a song just added).
+  enum class OnAnalysed { kShow, kApply, kApplyIfUnmarked };
+  void Suggest();
+  void StartAnalysis(OnAnalysed then);
+  void ApplySuggestion();
+  void ShowFlags();
   void BeatSyncTest();
 
   void PreviewPlay();
@@ -155,6 +170,11 @@ class RecordEditorWindow : public QWidget {
   QTimer resize_timer_;
   QSize settled_size_;
 
+  std::unique_ptr<analysis::AnalysisJob> analysis_;
+  std::optional<analysis::SongAnalysis> analysed_;
+  OnAnalysed on_analysed_ = OnAnalysed::kShow;
+  QTimer suggest_timer_;
+
   QPushButton* beat_test_ = nullptr;
   QToolButton* play_ = nullptr;
   QToolButton* stop_ = nullptr;
@@ -176,6 +196,8 @@ class RecordEditorWindow : public QWidget {
   QComboBox* marker_list_ = nullptr;
   QPushButton* add_ = nullptr;
   QPushButton* delete_ = nullptr;
+  QPushButton* suggest_ = nullptr;
+  QLabel* suggestion_status_ = nullptr;
   QLabel* scale_caption_ = nullptr;
   QSlider* scale_ = nullptr;
   WaveformCanvas* canvas_ = nullptr;

@@ -25,12 +25,14 @@
 #include "app/core/startup.h"
 #include "data/marker_text.h"
 #include "data/song_statements.h"
+#include "editor/core/tempo_derivation.h"
 #include "editor/field_suggestion_lists.h"
 #include "editor/waveform_canvas.h"
 #include "engine/decode_fixtures.h"
 #include "engine/engine.h"
 #include "support/print_qstring.h"
 #include "support/scripted_dialogs.h"
+#include "support/synthetic_song.h"
 #include "support/temp_root.h"
 
 namespace tw::editor {
@@ -451,6 +453,92 @@ TEST_F(RecordEditorWindowTest, ASleeveThatIsNoPictureIsKeptButNotChosen) {
   QTest::mouseClick(w->findChild<QPushButton*>("Save"), Qt::LeftButton);
   EXPECT_TRUE(dialogs_.Messages().empty()) << dialogs_.Messages().front().toStdString();
   EXPECT_EQ(Column(id, "sleeve"), "broken.png");
+}
+
+TEST_F(RecordEditorWindowTest, SuggestFillsTheMarkersFromTheAnalysisAndDrawsItsGrid) {
+  // 32 bars at 124 BPM: drums-only intro, a full phrase, a breakdown, a drums-and-bass outro.
+  const test::SyntheticSong synthetic = test::SynthesizeSong(test::ShortSongPlan(124, 3));
+  std::string written;
+  ASSERT_TRUE(
+      test::WriteSyntheticSong(synthetic, (music_ + "suggest").toStdString(), "wav", &written));
+  const test::SongTruth& truth = synthetic.truth;
+  const double beat = 60.0 / truth.bpm;
+  const QString id = InsertSong("suggest.wav");
+  RecordEditorWindow* w = OpenLoaded(RecordEditorWindow::Mode::kEdit, "suggest.wav");
+  ASSERT_NE(w, nullptr);
+  QPushButton* suggest = w->findChild<QPushButton*>("Suggest");
+  QLabel* status = w->findChild<QLabel*>("SuggestionStatus");
+
+  // The stored markers are the user's: the suggestion asks first, and No keeps them.
+  dialogs_.AnswerNext(DialogAnswer::kNo);
+  QTest::mouseClick(suggest, Qt::LeftButton);
+  EXPECT_EQ(dialogs_.Messages(),
+            std::vector<QString>{"Warning|Do you want to replace the intro and break markers "
+                                 "with the suggested ones?"});
+  EXPECT_EQ(w->Analysis(), nullptr);
+  EXPECT_EQ(w->Song().record.introstart, 1);
+
+  dialogs_.AnswerNext(DialogAnswer::kYes);
+  QTest::mouseClick(suggest, Qt::LeftButton);
+  ASSERT_NE(w->Analysis(), nullptr);
+  EXPECT_EQ(status->text(), "Analysing...");
+  w->Analysis()->Wait();
+  w->SuggestTick();
+  EXPECT_EQ(w->Analysis(), nullptr);
+  EXPECT_TRUE(status->text().startsWith("Suggested: ")) << status->text().toStdString();
+  const SongRecord& r = w->Song().record;
+  ASSERT_TRUE(truth.intro.found && truth.brk.found);
+  EXPECT_NEAR(r.introstart, truth.intro.start, beat);
+  EXPECT_NEAR(r.breakstart, truth.brk.start, beat);
+  EXPECT_EQ(w->findChild<QLineEdit*>("BPM")->text(), BpmFieldText(r.bpm));
+  EXPECT_NEAR(r.bpm, 124, 0.05);
+
+  // The grid: a downbeat's tick across the separator, none between the beats.
+  const QImage& marked = w->Renderer().Image(CanvasRenderer::kMarked);
+  const int middle = marked.height() / 2;
+  const double downbeat = truth.downbeats[truth.downbeats.size() / 2];
+  const int x = w->View().TimeToPixel(static_cast<float>(downbeat));
+  bool ticked = false;
+  for (int dx = -1; dx <= 1; ++dx) {
+    ticked |= (marked.pixel(x + dx, middle - 8) & kRgbMask) == 0xff50ff;
+  }
+  EXPECT_TRUE(ticked);
+  const int between = w->View().TimeToPixel(static_cast<float>(downbeat + beat / 2));
+  EXPECT_NE(marked.pixel(between, middle - 8) & kRgbMask, 0xff50ffu);
+
+  // What it filled passes the checks and is saved.
+  QTest::mouseClick(w->findChild<QPushButton*>("Save"), Qt::LeftButton);
+  EXPECT_TRUE(dialogs_.Messages().size() == 2) << dialogs_.Messages().back().toStdString();
+  EXPECT_NE(Column(id, "introstart"), "00:01.0000");
+}
+
+TEST_F(RecordEditorWindowTest, ASongJustAddedGetsItsSuggestionWithoutAQuestion) {
+  const test::SyntheticSong synthetic = test::SynthesizeSong(test::ShortSongPlan(131.5, 5));
+  std::string written;
+  ASSERT_TRUE(
+      test::WriteSyntheticSong(synthetic, (music_ + "added").toStdString(), "wav", &written));
+  RecordEditorWindow* w = OpenLoaded(RecordEditorWindow::Mode::kAdd, "added.wav", "131.50");
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->Analysis(), nullptr);
+  w->Analysis()->Wait();
+  w->SuggestTick();
+  EXPECT_TRUE(dialogs_.Messages().empty());
+  EXPECT_NEAR(w->Song().record.introstart, synthetic.truth.intro.start, 60 / 131.5);
+  EXPECT_GT(w->Song().record.breakend, w->Song().record.breakstart);
+
+  // A file the analysis cannot read says so and changes nothing.
+  WriteSong("tone.wav", 0.3);
+  RecordEditorWindow* tone = RecordEditorWindow::Open(
+      context_, &opener_, RecordEditorWindow::Mode::kAdd, music_ + "tone.wav", "120");
+  ASSERT_NE(tone, nullptr);
+  tone->Loader()->Wait();
+  tone->Tick();
+  tone->Analysis()->Wait();
+  tone->SuggestTick();
+  EXPECT_TRUE(tone->findChild<QLabel*>("SuggestionStatus")->text().startsWith("No suggestion: "))
+      << tone->findChild<QLabel*>("SuggestionStatus")->text().toStdString();
+  EXPECT_EQ(tone->Song().record.introstart, 0);
+  tone->CloseEditor();
 }
 
 TEST_F(RecordEditorWindowTest, RefusedSaveKeepsTheEditorOpen) {

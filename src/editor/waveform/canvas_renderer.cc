@@ -1,6 +1,7 @@
 #include "editor/waveform/canvas_renderer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -112,9 +113,40 @@ void CanvasRenderer::DrawWaveform(const EditorView& view, const std::vector<Peak
   pictures_[kMarked] = image;
 }
 
+void CanvasRenderer::SetBeatGrid(std::vector<double> beats, std::vector<double> downbeats) {
+  grid_beats_ = std::move(beats);
+  grid_downbeats_ = std::move(downbeats);
+}
+
+void CanvasRenderer::DrawBeatGrid(const EditorView& view, QImage* image) const {
+  if (grid_beats_.size() < 2 || view.view_span <= 0) return;
+  // Ticks closer than this run together into a bar that hides the waveform: then only the
+  // downbeats are drawn, and when even they crowd, nothing.
+  constexpr double kMinimumSpacing = 4;
+  const double beat_seconds =
+      (grid_beats_.back() - grid_beats_.front()) / static_cast<double>(grid_beats_.size() - 1);
+  const double pixels_per_second = view.CanvasWidth() / static_cast<double>(view.view_span);
+  const bool every_beat = beat_seconds * pixels_per_second >= kMinimumSpacing;
+  const bool bars = 4 * beat_seconds * pixels_per_second >= kMinimumSpacing;
+  if (!bars) return;
+  const int middle = height_ / 2;
+  const double view_end = view.view_start + static_cast<double>(view.view_span);
+  auto downbeat = grid_downbeats_.begin();
+  for (const double beat : grid_beats_) {
+    if (beat < view.view_start || beat > view_end) continue;
+    while (downbeat != grid_downbeats_.end() && *downbeat < beat - 1e-6) ++downbeat;
+    const bool is_downbeat = downbeat != grid_downbeats_.end() && *downbeat <= beat + 1e-6;
+    if (!is_downbeat && !every_beat) continue;
+    const int reach = is_downbeat ? 10 : 4;
+    VerticalLine(image, view.TimeToPixel(static_cast<float>(beat)), middle - reach, middle + reach,
+                 (is_downbeat ? colours::kGridDownbeat : colours::kGridBeat).rgb());
+  }
+}
+
 void CanvasRenderer::DrawMarkers(const EditorView& view, const SongRecord& r, bool fade_in,
                                  bool fade_out) {
   QImage image = pictures_[kBare];
+  DrawBeatGrid(view, &image);
   const std::vector<DrawnMarker> markers = MarkersToDraw(r, height_);
   const QRgb line = colours::kMarkerLine.rgb();
   for (const DrawnMarker& m : markers) {

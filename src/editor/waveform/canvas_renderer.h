@@ -37,7 +37,11 @@ class CanvasRenderer {
   // pictures 2 and 0.
   void DrawWaveform(const EditorView& view, const std::vector<PeakColumn>& peaks,
                     const SongRecord& record);
-  // Picture 0 = picture 2 plus the record's markers: dashed lines, fade lines, labels.
+  // The beat grid DrawMarkers shows across the separator (seconds, ascending; `downbeats` a
+  // subset of `beats`); empty vectors show none.
+  void SetBeatGrid(std::vector<double> beats, std::vector<double> downbeats);
+  // Picture 0 = picture 2 plus the beat grid and the record's markers: dashed lines, fade
+  // lines, labels.
   void DrawMarkers(const EditorView& view, const SongRecord& record, bool fade_in, bool fade_out);
   // Picture 1 = picture 0 plus the cursor's dotted line at the cursor pixel.
   void DrawCursor(const EditorView& view);
@@ -55,11 +59,14 @@ class CanvasRenderer {
 
  private:
   void XorBox(QImage* image, int x, int width) const;
+  void DrawBeatGrid(const EditorView& view, QImage* image) const;
 
   int width_ = 0;
   int height_ = 0;
   QFont label_font_;
   QImage pictures_[4];
+  std::vector<double> grid_beats_;
+  std::vector<double> grid_downbeats_;
 };
 
 }  // namespace tw

@@ -25,6 +25,10 @@ inline const QColor kCursor(255, 255, 0);
 // XORed over the picture: inverts it nearly fully, and a second XOR restores it exactly.
 inline const QColor kSelection(248, 248, 255);
 inline const QColor kPlayLine(192, 192, 192);
+// The analysis's beat grid across the separator: the bars' first beats brighter and taller,
+// so a grid off the music stands out against the waveform's attacks.
+inline const QColor kGridBeat(150, 150, 255);
+inline const QColor kGridDownbeat(255, 80, 255);
 
 }  // namespace tw::waveform_colours
 
