@@ -31,12 +31,13 @@ struct SndfileCloser {
   void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
-bool IsWavOrAiff(int format) {
+bool IsSupportedContainer(int format) {
   switch (format & SF_FORMAT_TYPEMASK) {
     case SF_FORMAT_WAV:
     case SF_FORMAT_WAVEX:
     case SF_FORMAT_RF64:
     case SF_FORMAT_AIFF:
+    case SF_FORMAT_FLAC:
       return true;
     default:
       return false;
@@ -52,12 +53,12 @@ class SndfileDecoder final : public Decoder {
     SF_INFO info{};
     sndfile_.reset(sf_open_virtual(&io, SFM_READ, &info, &file_));
     if (!sndfile_) {
-      if (error) *error = std::string("WAV/AIFF: ") + sf_strerror(nullptr);
+      if (error) *error = std::string("WAV/AIFF/FLAC: ") + sf_strerror(nullptr);
       return false;
     }
-    if (!IsWavOrAiff(info.format) || info.channels <= 0 || info.samplerate <= 0 ||
+    if (!IsSupportedContainer(info.format) || info.channels <= 0 || info.samplerate <= 0 ||
         info.frames <= 0) {
-      if (error) *error = "WAV/AIFF: no audio data";
+      if (error) *error = "WAV/AIFF/FLAC: no audio data";
       return false;
     }
     format_ = {info.samplerate, info.channels};

@@ -46,6 +46,7 @@ constexpr FormatCase kFormats[] = {
     // twolame's filterbank pair: the same 481 frames as the layer II synthesis alone.
     {"Mp2", "mp2", "twolame", "twolame --quiet -b 192 {in} {out}", 481, false, false},
     {"OggVorbis", "ogg", "oggenc", "oggenc -Q -q 5 -o {out} {in}", 0, true, false},
+    {"Flac", "flac", "flac", "flac --silent -o {out} {in}", 0, true, true},
 };
 
 void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
