@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "app/core/app_context.h"
+#include "app/library_windows.h"
+#include "editor/record_editor_window.h"
 #include "app/core/startup.h"
 #include "data/sql_text.h"
 #include "library/scan_progress_window.h"
@@ -253,6 +255,33 @@ TEST_F(MusicLibraryWindowTest, DeletesClearsAndHandsAFileToTheRecordEditor) {
                                   "Warning|Are you sure you want to clear the music library?",
                                   "Action not allowed|Music library is empty.",
                                   "Action not allowed|The music library is empty."}));
+}
+
+// The program's own opener: "Add to database" opens the record editor in add mode over the
+// music library, which stays disabled until the editor closes.
+TEST_F(MusicLibraryWindowTest, AddToDatabaseOpensTheRecordEditorOverTheLibrary) {
+  ASSERT_TRUE(testing::WriteSongWav(music_ + "set/new song.wav", 2, 44100, 10.0));
+  window_ = dynamic_cast<MusicLibraryWindow*>(OpenMusicLibraryWindow(context_, &opener_, false, {}));
+  ASSERT_TRUE(window_);
+  MusicLibraryWindow* w = window_;
+  ASSERT_TRUE(StartScan(music_ + "set"));
+  FinishScan();
+  ASSERT_EQ(w->FullList()->topLevelItemCount(), 4);
+  Select(w->FullList(), 3);
+  w->AddSelectedToDatabase();
+  QPointer<editor::RecordEditorWindow> editor;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* e = dynamic_cast<editor::RecordEditorWindow*>(top)) editor = e;
+  }
+  ASSERT_TRUE(editor);
+  editor->Loader()->Wait();
+  editor->Tick();
+  EXPECT_TRUE(editor->windowTitle().contains("new song.wav")) << editor->windowTitle().toStdString();
+  EXPECT_FALSE(w->isEnabled());
+  editor->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(editor);
+  EXPECT_TRUE(w->isEnabled());
 }
 
 }  // namespace
