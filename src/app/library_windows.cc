@@ -70,13 +70,13 @@ void OpenRecordEditor(AppContext& context, QWidget* opener, const RecordEditorRe
   const QPointer<DatabaseBrowser> browser = dynamic_cast<DatabaseBrowser*>(opener);
   // The music library's row turns "Yes" once the file is a song.
   const QPointer<MusicLibraryWindow> library = dynamic_cast<MusicLibraryWindow*>(opener);
-  editor::RecordEditorWindow::Open(
-      context, opener, mode, request.absolute_path, request.tempo,
-      [browser, library, path = request.absolute_path](editor::SaveResult result,
-                                                       const editor::EditorSong& song) {
-        if (browser) browser->ShowSavedSong(song.record.id);
-        if (library && result == editor::SaveResult::kInserted) library->MarkAdded(path);
-      });
+  editor::RecordEditorWindow::Open(context, opener, mode, request.absolute_path, request.tempo,
+                                   [browser, library, path = request.absolute_path](
+                                       editor::SaveResult result, const editor::EditorSong& song) {
+                                     if (browser) browser->ShowSavedSong(song.record.id);
+                                     if (library && result == editor::SaveResult::kInserted)
+                                       library->MarkAdded(path);
+                                   });
 }
 
 }  // namespace tw

@@ -8,8 +8,8 @@
 #include "app/core/console_dialogs.h"
 #include "app/core/startup.h"
 #include "cli/commands.h"
-#include "library/core/scan_folder.h"
 #include "library/core/music_library_rules.h"
+#include "library/core/scan_folder.h"
 
 namespace tw::cli {
 namespace {

@@ -73,9 +73,7 @@ MusicLibraryWindow* MusicLibraryWindow::Open(Services services, QWidget* opener)
 MusicLibraryWindow::MusicLibraryWindow(Services services, QWidget* opener)
     // No parent: Qt disables a disabled widget's child windows too, so a window owned by its
     // opener would lock itself with it.
-    : QWidget(nullptr, Qt::Window),
-      services_(std::move(services)),
-      opener_lock_(opener) {
+    : QWidget(nullptr, Qt::Window), services_(std::move(services)), opener_lock_(opener) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(kTitle);
   setMinimumSize(kMinWidth, kMinHeight);
@@ -263,16 +261,14 @@ void MusicLibraryWindow::DeleteSelected() {
   if (item == nullptr) return;
   const QString file = item->text(kFile);
   const QString folder = item->text(kFolder);
-  if (services_.dialogs.Message("Delete file",
-                                "Are you sure you want to delete " + file +
-                                    " from the music library?",
-                                DialogIcon::kQuestion, DialogButtons::kYesNo) != DialogAnswer::kYes) {
+  if (services_.dialogs.Message(
+          "Delete file", "Are you sure you want to delete " + file + " from the music library?",
+          DialogIcon::kQuestion, DialogButtons::kYesNo) != DialogAnswer::kYes) {
     return;
   }
   StopPreview();
-  services_.databases.file_catalogue.Execute("DELETE FROM files WHERE file='" +
-                                             EscapeQuotes(file) + "' AND folder='" +
-                                             EscapeQuotes(folder) + "'");
+  services_.databases.file_catalogue.Execute("DELETE FROM files WHERE file='" + EscapeQuotes(file) +
+                                             "' AND folder='" + EscapeQuotes(folder) + "'");
   // The row goes from both lists, so the full list does not show it after the search.
   for (QTreeWidget* list : {full_, search_}) {
     const QSignalBlocker block(list);

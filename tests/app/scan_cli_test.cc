@@ -43,8 +43,7 @@ TEST(ScanCliTest, PrintsNewRowsAndRefusesFoldersOutsideTheMusicFolder) {
   }
 
   root.SetPreference("Directories Windows", "Path_audiofiles", music);
-  const CliRun outside =
-      RunCli({"scan", "--root", root.Path(), root.File("elsewhere")}, 60000);
+  const CliRun outside = RunCli({"scan", "--root", root.Path(), root.File("elsewhere")}, 60000);
   EXPECT_EQ(outside.exit_code, 1);
   EXPECT_TRUE(outside.err.contains("The choosen folder is not a subfolder of " + music))
       << outside.err.toStdString();

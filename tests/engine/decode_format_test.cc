@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/decoder.h"
 #include "engine/decode_fixtures.h"
+#include "engine/decoder.h"
 
 namespace tw::engine {
 namespace {

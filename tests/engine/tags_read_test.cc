@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "engine/tags.h"
 #include "engine/decode_fixtures.h"
+#include "engine/tags.h"
 
 namespace tw::engine {
 namespace {

@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "app/core/app_context.h"
-#include "app/library_windows.h"
-#include "editor/record_editor_window.h"
 #include "app/core/startup.h"
+#include "app/library_windows.h"
 #include "data/sql_text.h"
+#include "editor/record_editor_window.h"
 #include "library/scan_progress_window.h"
 #include "support/print_qstring.h"
 #include "support/scripted_dialogs.h"
@@ -36,9 +36,14 @@ class MusicLibraryWindowTest : public ::testing::Test {
     context_.preferences.Path_audiofiles = music_;
     ASSERT_TRUE(context_.databases.file_catalogue.Execute(
         "INSERT INTO files (added, bpm, file, folder) VALUES "
-        "('No', '128.00', 'b.mp3', '" + EscapeQuotes(music_) + "old/'), "
-        "('Yes', '087.50', 'o''neil.wav', '" + EscapeQuotes(music_) + "old/'), "
-        "('No', '', 'a.wav', '" + EscapeQuotes(music_) + "')"));
+        "('No', '128.00', 'b.mp3', '" +
+        EscapeQuotes(music_) +
+        "old/'), "
+        "('Yes', '087.50', 'o''neil.wav', '" +
+        EscapeQuotes(music_) +
+        "old/'), "
+        "('No', '', 'a.wav', '" +
+        EscapeQuotes(music_) + "')"));
     opener_.setGeometry(100, 100, 700, 500);
     opener_.show();
   }
@@ -47,20 +52,19 @@ class MusicLibraryWindowTest : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   MusicLibraryWindow* Open() {
-    MusicLibraryWindow::Services services{
-        context_.databases,
-        context_.dialogs,
-        context_.preferences.Path_audiofiles,
-        context_.preview,
-        {},
-        {},
-        {},
-        [this](QWidget* opener, const RecordEditorRequest& r) {
-          editor_opener_ = opener;
-          requests_.push_back(r);
-        },
-        [this] { ++closed_; },
-        2};
+    MusicLibraryWindow::Services services{context_.databases,
+                                          context_.dialogs,
+                                          context_.preferences.Path_audiofiles,
+                                          context_.preview,
+                                          {},
+                                          {},
+                                          {},
+                                          [this](QWidget* opener, const RecordEditorRequest& r) {
+                                            editor_opener_ = opener;
+                                            requests_.push_back(r);
+                                          },
+                                          [this] { ++closed_; },
+                                          2};
     window_ = MusicLibraryWindow::Open(std::move(services), &opener_);
     window_->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window_));
@@ -163,8 +167,8 @@ TEST_F(MusicLibraryWindowTest, ScansAFolderThroughTheWindow) {
   FinishScan();
   EXPECT_TRUE(w->isEnabled());
   EXPECT_FALSE(w->Progress());
-  EXPECT_EQ(Column(w->FullList(), 2), QStringList({"b.mp3", "o'neil.wav", "a.wav", "one.wav",
-                                                   "two.flac"}));
+  EXPECT_EQ(Column(w->FullList(), 2),
+            QStringList({"b.mp3", "o'neil.wav", "a.wav", "one.wav", "two.flac"}));
   EXPECT_EQ(w->FullList()->topLevelItem(3)->text(3), music_ + "set/");
   EXPECT_EQ(Catalogued(), 5);
 
@@ -261,7 +265,8 @@ TEST_F(MusicLibraryWindowTest, DeletesClearsAndHandsAFileToTheRecordEditor) {
 // music library, which stays disabled until the editor closes.
 TEST_F(MusicLibraryWindowTest, AddToDatabaseOpensTheRecordEditorOverTheLibrary) {
   ASSERT_TRUE(testing::WriteSongWav(music_ + "set/new song.wav", 2, 44100, 10.0));
-  window_ = dynamic_cast<MusicLibraryWindow*>(OpenMusicLibraryWindow(context_, &opener_, false, {}));
+  window_ =
+      dynamic_cast<MusicLibraryWindow*>(OpenMusicLibraryWindow(context_, &opener_, false, {}));
   ASSERT_TRUE(window_);
   MusicLibraryWindow* w = window_;
   ASSERT_TRUE(StartScan(music_ + "set"));
@@ -276,7 +281,8 @@ TEST_F(MusicLibraryWindowTest, AddToDatabaseOpensTheRecordEditorOverTheLibrary) 
   ASSERT_TRUE(editor);
   editor->Loader()->Wait();
   editor->Tick();
-  EXPECT_TRUE(editor->windowTitle().contains("new song.wav")) << editor->windowTitle().toStdString();
+  EXPECT_TRUE(editor->windowTitle().contains("new song.wav"))
+      << editor->windowTitle().toStdString();
   EXPECT_FALSE(w->isEnabled());
   editor->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -49,9 +49,7 @@ class ScanFolderTest : public ::testing::Test {
     for (const ScannedFile& r : rows) out << r.folder + r.file;
     return out;
   }
-  int64_t Catalogued() {
-    return dbs_.file_catalogue.LookupInteger("SELECT COUNT(id) FROM files");
-  }
+  int64_t Catalogued() { return dbs_.file_catalogue.LookupInteger("SELECT COUNT(id) FROM files"); }
   void Write(const QString& relative, const QByteArray& bytes) {
     QFile file(music_ + relative);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -146,7 +144,8 @@ TEST_F(ScanFolderTest, CataloguesInOrderMarksSongsAndSkipsWhatItKnows) {
   QueryResult plan = dbs_.file_catalogue.Query(
       "EXPLAIN QUERY PLAN SELECT file FROM files WHERE file='b.wav' AND folder='x/' LIMIT 1");
   ASSERT_TRUE(plan.NextRow());
-  EXPECT_TRUE(plan.ColumnText(3).contains("index_files_folder_file")) << plan.ColumnText(3).toStdString();
+  EXPECT_TRUE(plan.ColumnText(3).contains("index_files_folder_file"))
+      << plan.ColumnText(3).toStdString();
 }
 
 // Cancel stops the scan; the rows stored so far stay, and a new scan catalogues the rest,

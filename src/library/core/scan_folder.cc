@@ -101,9 +101,8 @@ ScanReport ScanFolder::TakeReport() {
 
 ScanReport ScanFolder::NextReport() {
   std::unique_lock<std::mutex> lock(report_mutex_);
-  report_changed_.wait(lock, [this] {
-    return !report_.rows.empty() || status_changed_ || report_.finished;
-  });
+  report_changed_.wait(
+      lock, [this] { return !report_.rows.empty() || status_changed_ || report_.finished; });
   return TakeLocked();
 }
 
@@ -167,9 +166,9 @@ void ScanFolder::Walk(const QString& path) {
     }
     // A FIFO or a device under an audio name would block the reader or never end.
     if (!HasSongFileExtension(name) || !entry.isFile()) continue;
-    const QString found = file_catalogue_.LookupText(
-        "SELECT file FROM files WHERE file='" + EscapeQuotes(name) + "' AND folder='" +
-        EscapeQuotes(folder) + "' LIMIT 1");
+    const QString found =
+        file_catalogue_.LookupText("SELECT file FROM files WHERE file='" + EscapeQuotes(name) +
+                                   "' AND folder='" + EscapeQuotes(folder) + "' LIMIT 1");
     if (!found.isEmpty()) continue;
     Enqueue(folder, name);
   }
@@ -213,11 +212,11 @@ void ScanFolder::StoreOldest() {
     if (cancel_.load() || !job->accepted) return;
   }
 
-  const QString relative = EscapeQuotes(QString(job->folder).remove(music_folder_)) +
-                           EscapeQuotes(job->file);
-  const QString song = songs_.LookupText(
-      "SELECT filename FROM music WHERE filename='" + QString(relative).replace('\\', '/') +
-      "' OR filename='" + QString(relative).replace('/', '\\') + "' LIMIT 1");
+  const QString relative =
+      EscapeQuotes(QString(job->folder).remove(music_folder_)) + EscapeQuotes(job->file);
+  const QString song = songs_.LookupText("SELECT filename FROM music WHERE filename='" +
+                                         QString(relative).replace('\\', '/') + "' OR filename='" +
+                                         QString(relative).replace('/', '\\') + "' LIMIT 1");
   ScannedFile row{song.isEmpty() ? QStringLiteral("No") : QStringLiteral("Yes"), job->tempo,
                   job->file, job->folder};
   const bool stored = file_catalogue_.Execute(
