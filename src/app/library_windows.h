@@ -21,8 +21,12 @@ struct TransportHooks {
 QWidget* OpenDatabaseWindow(AppContext& context, QWidget* opener, bool dark_background,
                             TransportHooks transport);
 
-// Opens the record editor for a request of the browser, over `opener`, with the icons of the
-// opener's theme.
+// Opens the music library over `opener`, with the same pause and resume of the mix.
+QWidget* OpenMusicLibraryWindow(AppContext& context, QWidget* opener, bool dark_background,
+                                TransportHooks transport);
+
+// Opens the record editor for a request of the browser or the music library, over `opener`,
+// with the icons of the opener's theme.
 void OpenRecordEditor(AppContext& context, QWidget* opener, bool dark_background,
                       const RecordEditorRequest& request);
 

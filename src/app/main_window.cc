@@ -230,6 +230,10 @@ void MainWindow::Run(MainCommand command) {
       TrackSecondary(AboutWindow::Open(this, context_.interface_font_family, dark_,
                                        HelpAddress(context_.paths.Root())));
       return;
+    case MainCommand::kMusicLibrary:
+      TrackSecondary(
+          OpenMusicLibraryWindow(context_, this, dark_, {handlers_.pause, handlers_.play}));
+      return;
     case MainCommand::kDatabase:
       TrackSecondary(OpenDatabaseWindow(context_, this, dark_, {handlers_.pause, handlers_.play}));
       return;

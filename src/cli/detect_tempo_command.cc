@@ -10,7 +10,8 @@ namespace tw::cli {
 namespace {
 
 void DeclareDetectTempo(QCommandLineParser& parser) {
-  parser.addPositionalArgument("FILE", "Audio files (MP1, MP2, MP3, OGG, WAV, AIFF).", "FILE...");
+  parser.addPositionalArgument("FILE", "Audio files (MP1, MP2, MP3, OGG, WAV, AIFF, FLAC).",
+                               "FILE...");
 }
 
 // One line per file: the tempo text, a tab, the path as given. Files that cannot be decoded

@@ -15,6 +15,7 @@ namespace {
 const CliCommand* const kCommands[] = {
     &kInitCommand,     &kDetectTempoCommand, &kDemoCommand,
     &kGenerateCommand, &kRenderCommand,      &kValidateCommand,
+    &kScanCommand,
 };
 
 void PrintUsage(FILE* to) {

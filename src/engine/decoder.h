@@ -31,7 +31,7 @@ class Decoder {
   virtual int64_t Position() const = 0;
 };
 
-// Opens a file by its content (MPEG layers 1-3, Ogg Vorbis, WAV, AIFF), whatever its name's
+// Opens a file by its content (MPEG layers 1-3, Ogg Vorbis, WAV, AIFF, FLAC), whatever its name's
 // extension. Returns null with a message in `error` (when given) for anything else.
 // Reads the file; call it off the mixing thread.
 std::unique_ptr<Decoder> OpenDecoder(const std::string& path, std::string* error = nullptr);

@@ -96,6 +96,7 @@ ContainerFormat SniffAfterTags(const uint8_t* data, size_t size) {
       (std::memcmp(data + 8, "AIFF", 4) == 0 || std::memcmp(data + 8, "AIFC", 4) == 0)) {
     return ContainerFormat::kAiff;
   }
+  if (StartsWith(data, size, "fLaC")) return ContainerFormat::kFlac;
   if (StartsWith(data, size, "OggS")) {
     // The first page holds the codec's identification header; Vorbis's starts "\1vorbis".
     const size_t limit = size < 256 ? size : 256;
@@ -135,6 +136,8 @@ const char* ContainerFormatName(ContainerFormat format) {
       return "WAV";
     case ContainerFormat::kAiff:
       return "AIFF";
+    case ContainerFormat::kFlac:
+      return "FLAC";
     case ContainerFormat::kUnknown:
       break;
   }

@@ -13,6 +13,7 @@ enum class ContainerFormat {
   kOggOther,  // an Ogg stream of another codec (Opus, FLAC, ...): not decodable here
   kWav,
   kAiff,
+  kFlac,  // native FLAC ("fLaC" first); FLAC inside Ogg is kOggOther
 };
 
 // Tells a file's format from its first bytes, never from its name. `size` may be the whole

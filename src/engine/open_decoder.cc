@@ -27,13 +27,14 @@ std::unique_ptr<Decoder> OpenDecoder(const std::string& path, std::string* error
       break;
     case ContainerFormat::kWav:
     case ContainerFormat::kAiff:
+    case ContainerFormat::kFlac:
       decoder = OpenSndfileDecoder(std::move(bytes), &message);
       break;
     case ContainerFormat::kOggOther:
       message = "an Ogg stream that is not Vorbis";
       break;
     case ContainerFormat::kUnknown:
-      message = "not a supported audio file (MPEG audio, Ogg Vorbis, WAV or AIFF)";
+      message = "not a supported audio file (MPEG audio, Ogg Vorbis, WAV, AIFF or FLAC)";
       break;
   }
   if (!decoder && error) *error = path + ": " + message;
@@ -45,7 +46,8 @@ double ProbeLengthSeconds(const std::string& path) {
   std::vector<uint8_t> head;
   if (!ReadFileStart(path, 512 * 1024, &head, nullptr)) return -1.0;
   const ContainerFormat format = SniffFormat(head.data(), head.size());
-  if (format == ContainerFormat::kWav || format == ContainerFormat::kAiff) {
+  if (format == ContainerFormat::kWav || format == ContainerFormat::kAiff ||
+      format == ContainerFormat::kFlac) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) return -1.0;

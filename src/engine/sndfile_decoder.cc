@@ -31,12 +31,13 @@ struct SndfileCloser {
   void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
-bool IsWavOrAiff(int format) {
+bool IsSupportedContainer(int format) {
   switch (format & SF_FORMAT_TYPEMASK) {
     case SF_FORMAT_WAV:
     case SF_FORMAT_WAVEX:
     case SF_FORMAT_RF64:
     case SF_FORMAT_AIFF:
+    case SF_FORMAT_FLAC:
       return true;
     default:
       return false;
@@ -48,16 +49,14 @@ class SndfileDecoder final : public Decoder {
   explicit SndfileDecoder(std::vector<uint8_t> bytes) : file_(std::move(bytes)) {}
 
   bool Open(std::string* error) {
-    SF_VIRTUAL_IO io = {LengthCallback, SeekCallback, ReadCallback, WriteCallback, TellCallback};
     SF_INFO info{};
-    sndfile_.reset(sf_open_virtual(&io, SFM_READ, &info, &file_));
-    if (!sndfile_) {
-      if (error) *error = std::string("WAV/AIFF: ") + sf_strerror(nullptr);
+    if (!OpenHandle(&info)) {
+      if (error) *error = std::string("WAV/AIFF/FLAC: ") + sf_strerror(nullptr);
       return false;
     }
-    if (!IsWavOrAiff(info.format) || info.channels <= 0 || info.samplerate <= 0 ||
+    if (!IsSupportedContainer(info.format) || info.channels <= 0 || info.samplerate <= 0 ||
         info.frames <= 0) {
-      if (error) *error = "WAV/AIFF: no audio data";
+      if (error) *error = "WAV/AIFF/FLAC: no audio data";
       return false;
     }
     format_ = {info.samplerate, info.channels};
@@ -81,12 +80,27 @@ class SndfileDecoder final : public Decoder {
 
   bool Seek(int64_t frame) override {
     frame = std::clamp<int64_t>(frame, 0, length_);
-    if (sf_seek(sndfile_.get(), frame, SEEK_SET) < 0) return false;
-    position_ = frame;
-    return true;
+    if (sf_seek(sndfile_.get(), frame, SEEK_SET) >= 0) {
+      position_ = frame;
+      return true;
+    }
+    // A FLAC seek that found no frame (a damaged or cut file) leaves libFLAC's decoder in an
+    // error state that refuses every later seek. A fresh handle reads again from the start;
+    // the seek itself still reports its failure. Only a damaged file takes this path.
+    SF_INFO info{};
+    if (OpenHandle(&info)) position_ = 0;
+    return false;
   }
 
  private:
+  bool OpenHandle(SF_INFO* info) {
+    sndfile_.reset();  // closed first: the two would share the file's cursor
+    file_.Seek(0, SEEK_SET);
+    SF_VIRTUAL_IO io = {LengthCallback, SeekCallback, ReadCallback, WriteCallback, TellCallback};
+    sndfile_.reset(sf_open_virtual(&io, SFM_READ, info, &file_));
+    return sndfile_ != nullptr;
+  }
+
   MemoryFile file_;
   std::unique_ptr<SNDFILE, SndfileCloser> sndfile_;
   AudioFormat format_;

@@ -10,7 +10,7 @@
 
 namespace tw::engine {
 
-// WAV (RIFF, RF64, WAVE_FORMAT_EXTENSIBLE) and AIFF/AIFC through libsndfile.
+// WAV (RIFF, RF64, WAVE_FORMAT_EXTENSIBLE), AIFF/AIFC and native FLAC through libsndfile.
 std::unique_ptr<Decoder> OpenSndfileDecoder(std::vector<uint8_t> bytes, std::string* error);
 
 }  // namespace tw::engine

@@ -1,6 +1,7 @@
 #include "engine/tags.h"
 
 #include <taglib/aifffile.h>
+#include <taglib/flacfile.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tbytevector.h>
@@ -31,6 +32,9 @@ std::unique_ptr<TagLib::File> OpenTagFile(ContainerFormat format, TagLib::IOStre
       return std::make_unique<TagLib::RIFF::WAV::File>(stream, false);
     case ContainerFormat::kAiff:
       return std::make_unique<TagLib::RIFF::AIFF::File>(stream, false);
+    case ContainerFormat::kFlac:
+      return std::make_unique<TagLib::FLAC::File>(stream, TagLib::ID3v2::FrameFactory::instance(),
+                                                  false);
     case ContainerFormat::kOggOther:
     case ContainerFormat::kUnknown:
       break;

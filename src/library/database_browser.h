@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "library/core/song_file_checks.h"
+#include "library/record_editor_request.h"
 #include "widgets/opener_lock.h"
 
 class QComboBox;
@@ -25,18 +25,6 @@ class PreviewBar;
 class PreviewSlot;
 struct Databases;
 struct Playlist;
-
-// What the record editor is opened with from the browser: a new song (from "Add record") or
-// a stored one (from "Edit"); the browser is its opener and stays disabled while it is open.
-struct RecordEditorRequest {
-  enum class Mode { kAdd, kEdit };
-  Mode mode = Mode::kEdit;
-  QString id;                  // kEdit: the song's `music`.`id`
-  QString absolute_path;       // the song file
-  QString file_name;           // the file-name part, for the editor's title
-  QString tempo;               // kAdd: the detected tempo; kEdit: empty, the stored tempo is used
-  library::SongFileTags tags;  // kAdd: the file's tags
-};
 
 // The window of the whole song library: list, search, order, preview, add, edit, delete.
 class DatabaseBrowser : public QWidget {

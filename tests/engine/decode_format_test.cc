@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/decoder.h"
 #include "engine/decode_fixtures.h"
+#include "engine/decoder.h"
 
 namespace tw::engine {
 namespace {
@@ -34,6 +34,9 @@ struct FormatCase {
   // The decoded length equals the source's; otherwise it is whole MPEG frames of 1152.
   bool exact_length;
   bool lossless;
+  // FLAC seeks by searching the file for the frame that holds the target: a target inside the
+  // damage, or past a cut, has none, and the seek reports that instead of landing elsewhere.
+  bool seek_fails_in_damage = false;
 };
 
 constexpr FormatCase kFormats[] = {
@@ -46,6 +49,7 @@ constexpr FormatCase kFormats[] = {
     // twolame's filterbank pair: the same 481 frames as the layer II synthesis alone.
     {"Mp2", "mp2", "twolame", "twolame --quiet -b 192 {in} {out}", 481, false, false},
     {"OggVorbis", "ogg", "oggenc", "oggenc -Q -q 5 -o {out} {in}", 0, true, false},
+    {"Flac", "flac", "flac", "flac --silent -o {out} {in}", 0, true, true, true},
 };
 
 void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
@@ -236,8 +240,14 @@ TEST_P(DecodeFormatTest, DamagedFilesEndCalmly) {
     const std::vector<float> decoded = test::DecodeAll(*decoder);
     EXPECT_LE(static_cast<int64_t>(decoded.size()), 2 * length);
     std::vector<float> block(2 * 500);
-    EXPECT_TRUE(decoder->Seek(length / 2));
+    const bool seeked = decoder->Seek(length / 2);
+    if (!GetParam().seek_fails_in_damage) {
+      EXPECT_TRUE(seeked);
+    }
     EXPECT_LE(decoder->Read(block.data(), 500), 500);
+    // A failed seek leaves a decoder that still seeks to its start and reads.
+    EXPECT_TRUE(decoder->Seek(0));
+    EXPECT_GT(decoder->Read(block.data(), 500), 0);
   }
 }
 

@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "engine/tags.h"
 #include "engine/decode_fixtures.h"
+#include "engine/tags.h"
 
 namespace tw::engine {
 namespace {
@@ -48,6 +48,13 @@ const TagCase kTagCases[] = {
      "oggenc -Q -a 'Moby' -t 'Porcelain' -d 1999-05-17 -G 'Downtempo' -o {out} {in}",
      {},
      {"Moby", "Porcelain", "1999", "Downtempo"}},
+    {"FlacVorbisComment",
+     "tags.flac",
+     "flac",
+     "flac --silent -T 'ARTIST=Sasha' -T 'TITLE=Xpander' -T 'DATE=1999-03-01' -T 'GENRE=Trance' "
+     "-o {out} {in}",
+     {},
+     {"Sasha", "Xpander", "1999", "Trance"}},
     {"WavRiffInfo",
      "info.wav",
      nullptr,

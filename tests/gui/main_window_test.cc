@@ -18,6 +18,7 @@
 #include "app/core/startup.h"
 #include "app/icons.h"
 #include "library/database_browser.h"
+#include "library/music_library_window.h"
 #include "support/screenshots.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_root.h"
@@ -201,6 +202,25 @@ TEST_F(MainWindowTest, TheDatabaseCommandOpensTheBrowser) {
   EXPECT_FALSE(browser);
   EXPECT_TRUE(w.isEnabled());
   EXPECT_FALSE(w.HasOpenSecondary());
+}
+
+TEST_F(MainWindowTest, TheMusicLibraryCommandOpensItsWindow) {
+  MainWindow& w = Make();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QTest::keyClick(&w, Qt::Key_M, Qt::ControlModifier);
+  EXPECT_TRUE(commands_.empty());
+  QPointer<MusicLibraryWindow> library;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* l = dynamic_cast<MusicLibraryWindow*>(top)) library = l;
+  }
+  ASSERT_TRUE(library);
+  EXPECT_EQ(library->windowTitle(), "Tunewright - Music library");
+  EXPECT_FALSE(w.isEnabled());
+  library->CloseButton()->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(library);
+  EXPECT_TRUE(w.isEnabled());
 }
 
 TEST_F(MainWindowTest, VolumeAndDynamicsButtons) {

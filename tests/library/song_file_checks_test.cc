@@ -11,6 +11,7 @@
 #include "engine/decode_fixtures.h"
 #include "support/print_qstring.h"
 #include "support/scripted_dialogs.h"
+#include "support/song_files.h"
 #include "support/temp_root.h"
 
 namespace tw::library {
@@ -49,6 +50,10 @@ class SongFileChecksTest : public ::testing::Test {
     return path;
   }
   Database& songs() { return dbs_.song_database; }
+  QString Flac(const QString& path) {
+    EXPECT_TRUE(tw::testing::WriteEncodedSong(path)) << "flac is needed";
+    return path;
+  }
 
   tw::testing::TempRoot root_;
   ScriptedDialogs dialogs_;
@@ -71,6 +76,7 @@ TEST_F(SongFileChecksTest, RefusesEachUnusableFileWithItsMessage) {
        "O'Brien – Été.wav does already exists in database."},
       {Wav(music_ + "sub/O'Brien – Été 2.wav", 2), ""},
       {Wav(music_ + "LOUD.WAV", 2), ""},
+      {Flac(music_ + "lossless.FLAC"), ""},
       {music_ + "notes.txt",
        "notes.txt does not have a supported audioformat (.mp1, ,.mp2, .mp3, .ogg, .wav, .aiff)."},
       {Wav(music_ + "noext", 2),

@@ -26,13 +26,14 @@ int16_t ToSample(float s) {
   return static_cast<int16_t>(std::clamp(std::lrint(s * 32768.0f), -32768L, 32767L));
 }
 
-// WAV and AIFF decode at disk speed; a second decoder would only hold a second copy.
+// WAV and AIFF decode at disk speed; a second decoder would only hold a second copy. FLAC,
+// like the lossy formats, costs real work per frame.
 bool WorthASecondThread(const std::string& path) {
   std::vector<uint8_t> head;
   if (!engine::ReadFileStart(path, 64 * 1024, &head, nullptr)) return false;
   const engine::ContainerFormat format = engine::SniffFormat(head.data(), head.size());
   return format == engine::ContainerFormat::kMpegAudio ||
-         format == engine::ContainerFormat::kOggVorbis;
+         format == engine::ContainerFormat::kOggVorbis || format == engine::ContainerFormat::kFlac;
 }
 
 }  // namespace

@@ -53,13 +53,23 @@ QString DetectTempo(const QString& absolute_path, QString* error) {
   const auto decoder =
       engine::OpenDecoder(QFile::encodeName(absolute_path).toStdString(), &message);
   if (!decoder) return fail(QString::fromStdString(message));
-  const int rate = decoder->Format().sample_rate;
+  return DetectTempoOfDecoder(*decoder, absolute_path, error);
+}
+
+QString DetectTempoOfDecoder(engine::Decoder& decoder, const QString& absolute_path,
+                             QString* error) {
+  if (error) error->clear();
+  const auto fail = [&](const QString& message) {
+    if (error) *error = message;
+    return QString::fromLatin1(kUnknownTempoText);
+  };
+  const int rate = decoder.Format().sample_rate;
   if (rate < kLowestAnalysedRate) {
     return fail(absolute_path + ": a sample rate of " + QString::number(rate) +
                 " Hz is too low to find a tempo");
   }
   const float length_seconds =
-      static_cast<float>(static_cast<double>(decoder->LengthFrames()) / rate);
+      static_cast<float>(static_cast<double>(decoder.LengthFrames()) / rate);
   const TempoWindow window = TempoAnalysisWindow(length_seconds);
   // Between octave-related readings the tracker leans to the middle of the mixing range
   // (its geometric centre), so fewer songs need the single fold below.
@@ -67,7 +77,7 @@ QString DetectTempo(const QString& absolute_path, QString* error) {
   float bpm = 0;
   try {
     bpm = static_cast<float>(engine::EstimateTempoBpm(
-        *decoder, static_cast<int64_t>(window.start_seconds) * rate,
+        decoder, static_cast<int64_t>(window.start_seconds) * rate,
         static_cast<int64_t>(window.end_seconds - window.start_seconds) * rate, preferred_bpm));
   } catch (const std::exception& e) {
     // The beat tracker reports what it cannot work with by throwing; one odd file must not

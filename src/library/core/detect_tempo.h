@@ -3,6 +3,10 @@
 
 #include <QString>
 
+namespace tw::engine {
+class Decoder;
+}  // namespace tw::engine
+
 namespace tw::library {
 
 // What DetectTempo returns when the file cannot be decoded or shows no beat: a tempo of zero
@@ -34,6 +38,11 @@ QString FormatTempo(float bpm);
 // when given) or holds no detectable beat (error left empty). Keeps no state: safe on any
 // thread, one call at a time per thread.
 QString DetectTempo(const QString& absolute_path, QString* error = nullptr);
+
+// The same on a decoder the caller has opened on `absolute_path` (which only names the file in
+// messages): the folder scan checks a file's format and measures its tempo in one decoding.
+QString DetectTempoOfDecoder(engine::Decoder& decoder, const QString& absolute_path,
+                             QString* error = nullptr);
 
 }  // namespace tw::library
 

@@ -18,8 +18,6 @@
 namespace tw::library {
 namespace {
 
-constexpr int kMixRate = 44100;
-
 std::string FilePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 bool IsBelow(const QString& path, const QString& folder) {
@@ -29,6 +27,12 @@ bool IsBelow(const QString& path, const QString& folder) {
 }
 
 }  // namespace
+
+bool HasSongFileExtension(const QString& file_name) {
+  static const QStringList kFormats = {"mp3", "mp2", "mp1", "ogg", "wav", "aiff", "flac"};
+  const int dot = file_name.lastIndexOf('.');
+  return dot >= 0 && kFormats.contains(file_name.mid(dot + 1).toLower());
+}
 
 QString RelativeSongName(const QString& absolute_path, const QString& music_folder) {
   QString relative = absolute_path;
@@ -52,10 +56,7 @@ QString SongFileRefusal(Database& songs, const QString& music_folder,
   // Every reader joins the music folder and the stored name, so a file elsewhere would be
   // stored under a name that no later lookup finds.
   if (!IsBelow(absolute_path, music_folder)) return name + " is not in the music directory.";
-  static const QStringList kFormats = {"mp3", "mp2", "mp1", "ogg", "wav", "aiff"};
-  const int dot = name.lastIndexOf('.');
-  const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
-  if (!kFormats.contains(extension)) {
+  if (!HasSongFileExtension(name)) {
     return name + " does not have a supported audioformat (.mp1, ,.mp2, .mp3, .ogg, .wav, .aiff).";
   }
   engine::AudioFormat format;
@@ -63,9 +64,9 @@ QString SongFileRefusal(Database& songs, const QString& music_folder,
           engine::OpenDecoder(FilePath(absolute_path))) {
     format = decoder->Format();
   }
-  if (format.sample_rate != kMixRate)
+  if (format.sample_rate != kSongSampleRate)
     return name + " does not have a supported samplerate of 44100 Hz.";
-  if (format.channels != 2) return name + " is not stereo.";
+  if (format.channels != kSongChannels) return name + " is not stereo.";
   return {};
 }
 

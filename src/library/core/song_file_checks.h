@@ -17,7 +17,15 @@ inline constexpr char kActionNotAllowed[] = "Action not allowed";
 // The open-file requester of "Add record".
 inline constexpr char kAddSongRequesterTitle[] = "Choose audiofile to add";
 inline constexpr char kAddSongPattern[] =
-    "Audiofiles (*.mp1;*.mp2;*.mp3;*.ogg;*.wav;*.aiff)|*.mp1;*.mp2;*.mp3;*.ogg;*.wav;*.aiff";
+    "Audiofiles (*.mp1;*.mp2;*.mp3;*.ogg;*.wav;*.aiff;*.flac)|"
+    "*.mp1;*.mp2;*.mp3;*.ogg;*.wav;*.aiff;*.flac";
+// The sample rate and channel count of every song: the mixer's own.
+inline constexpr int kSongSampleRate = 44100;
+inline constexpr int kSongChannels = 2;
+
+// Whether a file name's extension (after the last ".", in any case) is one of the song
+// formats: mp1, mp2, mp3, ogg, wav, aiff, flac.
+bool HasSongFileExtension(const QString& file_name);
 
 // The name a song file is stored under: the path with every occurrence of the music folder's
 // text removed.
