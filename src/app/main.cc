@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
   handlers.seek = on_player([](tw::Player& p, int value) { p.Seek(value); });
   handlers.set_volume = [&](float volume) { context.audio.SetMainVolume(volume); };
   handlers.set_dynamics = [&](bool on) { context.audio.SetDynamicAmplification(on); };
+  handlers.playlist_services = [&] { return player->Services(); };
   const bool youtube = app.arguments().value(1) == "youtube";
   tw::MainWindow main_window(context, std::move(handlers), youtube, desktop);
   window = &main_window;

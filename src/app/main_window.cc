@@ -17,6 +17,7 @@
 #include "app/core/app_context.h"
 #include "app/core/startup.h"
 #include "app/core/theme_rule.h"
+#include "app/custom_playlist_window.h"
 #include "app/icons.h"
 #include "app/library_windows.h"
 #include "app/preferences_window.h"
@@ -233,6 +234,12 @@ void MainWindow::Run(MainCommand command) {
     case MainCommand::kMusicLibrary:
       TrackSecondary(
           OpenMusicLibraryWindow(context_, this, dark_, {handlers_.pause, handlers_.play}));
+      return;
+    case MainCommand::kCustomPlaylist:
+      if (QWidget* builder = CreateCustomPlaylist(context_, this, dark_,
+                                                  {handlers_.stop, handlers_.playlist_services})) {
+        TrackSecondary(builder);
+      }
       return;
     case MainCommand::kDatabase:
       TrackSecondary(OpenDatabaseWindow(context_, this, dark_, {handlers_.pause, handlers_.play}));

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "playlist/playlist_services.h"
+
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -49,6 +51,8 @@ class MainWindow : public QWidget {
     std::function<void()> row_double_clicked;
     std::function<void(int)> seek;   // the position slider's value changed
     std::function<void()> shutdown;  // the window closed with no secondary window open
+    // The playlist services of the player, for the windows that load a playlist.
+    std::function<PlaylistServices()> playlist_services;
   };
 
   MainWindow(AppContext& context, Handlers handlers, bool youtube_size, QSize desktop);

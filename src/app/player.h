@@ -49,6 +49,8 @@ class Player : public QObject, public MixHost, public PlaylistSink {
   // The 100 ms playback timer's work.
   void PlaybackTick();
   void ExportMix();
+  // What loading a playlist works with; this player is its sink.
+  PlaylistServices Services();
 
   bool transition_shown() const { return transition_shown_; }
   bool exporting() const { return static_cast<bool>(export_); }
@@ -70,7 +72,6 @@ class Player : public QObject, public MixHost, public PlaylistSink {
   void SelectAndCueRow(int row) override;
 
  private:
-  PlaylistServices Services();
   bool MixerPlaying() const;
   void ShowPauseButton(bool pause);
   void ToggleTransitionClock();

@@ -9,6 +9,11 @@ QStringList SongSearchColumns() {
 }
 
 QString SearchWhereClause(const QString& search_text, const QStringList& columns) {
+  const QString condition = SearchCondition(search_text, columns);
+  return condition.isEmpty() ? QString() : " WHERE " + condition;
+}
+
+QString SearchCondition(const QString& search_text, const QStringList& columns) {
   const QString text = search_text.trimmed();
   if (text.isEmpty() || text == QLatin1String(kSearchPlaceholder) || columns.isEmpty()) {
     return {};
@@ -21,7 +26,7 @@ QString SearchWhereClause(const QString& search_text, const QStringList& columns
     for (const QString& column : columns) terms << column + " LIKE '%" + word + "%'";
     groups << "(" + terms.join(" OR ") + ")";
   }
-  return " WHERE " + groups.join(" AND ");
+  return groups.join(" AND ");
 }
 
 }  // namespace tw

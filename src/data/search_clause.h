@@ -19,6 +19,9 @@ QStringList SongSearchColumns();
 // matches every row. `columns` are names from the program, never user text.
 QString SearchWhereClause(const QString& search_text, const QStringList& columns);
 
+// The same condition without " WHERE ", for a query that has conditions of its own.
+QString SearchCondition(const QString& search_text, const QStringList& columns);
+
 }  // namespace tw
 
 #endif  // TUNEWRIGHT_DATA_SEARCH_CLAUSE_H_

@@ -7,9 +7,24 @@ namespace {
 
 QString TwoDigits(long long value) { return QString::number(value).rightJustified(2, '0'); }
 
-QString Tempo(float bpm) { return QString::number(bpm, 'f', 2).rightJustified(6, '0'); }
+// The running total after a row, rounded as the row shows it.
+double NextRunningTotal(double running, float playtime) {
+  return std::nearbyint(running + playtime);
+}
 
 }  // namespace
+
+QString SongText(const QString& artist, const QString& title, const QString& filename) {
+  return artist.isEmpty() || title.isEmpty() ? filename : (artist + " - " + title).toUpper();
+}
+
+QString TempoText(float bpm) { return QString::number(bpm, 'f', 2).rightJustified(6, '0'); }
+
+double PlaylistDuration(const Playlist& playlist) {
+  double running = 0;
+  for (const PlaylistEntry& e : playlist.entries) running = NextRunningTotal(running, e.playtime);
+  return running;
+}
 
 QString FormatDuration(double seconds, bool with_hours) {
   // A time from a hand-edited file can be any number; one beyond what a whole number of
@@ -35,13 +50,12 @@ std::vector<PlaylistRow> PlaylistRows(const Playlist& playlist) {
   for (const PlaylistEntry& e : playlist.entries) {
     PlaylistRow row;
     row.track = QString::number(e.track).rightJustified(3, '0', true);
-    row.song = e.artist.isEmpty() || e.title.isEmpty() ? e.filename
-                                                       : (e.artist + " - " + e.title).toUpper();
+    row.song = SongText(e.artist, e.title, e.filename);
     row.play_time = FormatDuration(e.playtime, false);
-    running = std::nearbyint(running + e.playtime);
+    running = NextRunningTotal(running, e.playtime);
     row.incremental_time = FormatDuration(running, true);
-    row.original_bpm = Tempo(e.bpm);
-    row.playback_bpm = Tempo(e.playbackbpm);
+    row.original_bpm = TempoText(e.bpm);
+    row.playback_bpm = TempoText(e.playbackbpm);
     row.pitch = e.pitch;
     rows.push_back(std::move(row));
   }

@@ -27,6 +27,14 @@ struct PlaylistRow {
 
 std::vector<PlaylistRow> PlaylistRows(const Playlist& playlist);
 
+// The "Song" text of a song: "ARTIST - TITLE", or the file name when either is empty.
+QString SongText(const QString& artist, const QString& title, const QString& filename);
+// A tempo as the lists show it: two decimals, six characters ("095.50").
+QString TempoText(float bpm);
+// The "Incr. time" of the playlist's last row in seconds: the running total as the rows
+// show it, each row's total rounded to whole seconds.
+double PlaylistDuration(const Playlist& playlist);
+
 }  // namespace tw
 
 #endif  // TUNEWRIGHT_PLAYLIST_PLAYLIST_ROWS_H_

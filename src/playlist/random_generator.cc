@@ -12,6 +12,7 @@
 #include "data/song_statistics.h"
 #include "data/sql_text.h"
 #include "playlist/filter_clause.h"
+#include "playlist/pick_rules.h"
 #include "playlist/playlist_files.h"
 #include "playlist/playlist_parser.h"
 #include "playlist/playlist_services.h"
@@ -25,39 +26,6 @@ constexpr const char* kSelectCandidate =
     "introlooprepeat, breakstart, breakend, breakloopstart, breakloopend, breaklooprepeat, "
     "breakcontinue, skipstart, skipend, breakbass, breakvocal, breakmelody, breakbeats FROM "
     "music WHERE ";
-
-constexpr const char* kSelectLastSong =
-    "SELECT id, filename, introprefix, introstart, introend, introloopstart, introloopend, "
-    "introlooprepeat, breakstart, breakend, breakloopstart, breakloopend, breaklooprepeat, "
-    "breakcontinue, skipstart, skipend FROM music WHERE id='";
-
-// The markers of a fetched song that its running time needs.
-struct SongTimes {
-  float introend = 0;
-  float breakstart = 0;
-  float breakend = 0;
-  float breakloopstart = 0;
-  float breakloopend = 0;
-  int64_t breaklooprepeat = 0;
-  float skipstart = 0;
-  float skipend = 0;
-};
-
-// Reads the markers from a row whose columns from `introprefix` on follow the order of both
-// select lists above, `introprefix` being column `first`.
-SongTimes ReadSongTimes(const QueryResult& row, int first) {
-  auto marker = [&](int offset) { return MarkerSeconds(row.ColumnText(first + offset)); };
-  SongTimes t;
-  t.introend = marker(2);
-  t.breakstart = marker(6);
-  t.breakend = marker(7);
-  t.breakloopstart = marker(8);
-  t.breakloopend = marker(9);
-  t.breaklooprepeat = row.ColumnInteger(first + 10);
-  t.skipstart = marker(12);
-  t.skipend = marker(13);
-  return t;
-}
 
 float Lookup(Database& songs, const char* sql) {
   QueryResult row = songs.Query(sql);
@@ -93,30 +61,17 @@ class Attempt {
   }
 
  private:
-  bool Shorten() {
-    if (prefs_.Shorten_songs == "Always") return true;
-    return prefs_.Shorten_songs == "Random" && random_.NextBit() == 1;
-  }
+  bool Shorten() { return ShortenSong(prefs_, random_); }
 
   void StartWindow() {
-    if (prefs_.BPM_of_first_song == "Random") {
-      low_ = limits_.lowest;
-      high_ = limits_.highest;
-    } else {
-      low_ = ParseTimeEntry(prefs_.BPM_of_first_song).seconds;
-      high_ = low_ + 0.99f;
-    }
+    const TempoWindow window = FirstSongWindow(prefs_, limits_.lowest, limits_.highest);
+    low_ = window.low;
+    high_ = window.high;
   }
 
   // One pick; false when the pick loop ends.
   bool PickOne() {
-    ++exclusion_count_;
-    if (exclusion_count_ <= prefs_.Unique_songs_before_repeating && !last_id_.isEmpty()) {
-      excluded_ << last_id_;
-    } else {
-      excluded_.clear();
-      exclusion_count_ = 0;
-    }
+    ExcludeLastPick(excluded_, last_id_, prefs_);
     // Nothing past the song limit is fetched; checking before the query saves its cost.
     if (fetched_ >= limits_.song_limit) return false;
     QueryResult row =
@@ -128,21 +83,11 @@ class Attempt {
     ++fetched_;
     last_id_ = id;
     const SongTimes t = ReadSongTimes(row, 3);
-    combination_.clear();
-    if (prefs_.Combine_basses == "No" && row.ColumnInteger(17) == 1) combination_ << "introbass=0";
-    if (prefs_.Combine_vocals == "No" && row.ColumnInteger(18) == 1) {
-      combination_ << "introvocal=0";
-    }
-    if (prefs_.Combine_melodies == "No" && row.ColumnInteger(19) == 1) {
-      combination_ << "intromelody=0";
-    }
-    if (prefs_.Combine_beats == "No" && row.ColumnInteger(20) == 1) combination_ << "introbeats=0";
+    combination_ = CombinationConditions(prefs_, row, 17);
 
-    float time =
-        SongPlayTime(fetched_ == 1 ? kFirstSong : kMiddleSong, t.introend, t.breakend,
-                     t.breakloopstart, t.breakloopend, t.breaklooprepeat, QString(), song_length_);
     const bool shortened = Shorten();
-    if (shortened) time -= t.skipend - t.skipstart;
+    const float time = RunningTime(fetched_ == 1 ? kFirstSong : kMiddleSong, t, shortened,
+                                   QString(), song_length_);
     if (!(total_ + time < limits_.maximum_time)) return false;
 
     total_ += time;
@@ -150,21 +95,11 @@ class Attempt {
     times_ << QString::number(time, 'f', 2) + (shortened ? QString(kShortenedMark) : QString());
 
     const float bpm = row.ColumnFloat(1);
-    if (fetched_ == 1 || std::fabs(bpm - anchor_) <= prefs_.Pitch_reset) {
+    if (fetched_ == 1 || MovesAnchor(bpm, anchor_, prefs_)) {
       anchor_ = bpm;
-      const float distance = prefs_.Maximum_BPM_distance;
-      if (prefs_.BPM_order_of_songs == "Ascending") {
-        low_ = anchor_;
-        high_ = anchor_ + distance;
-      } else if (prefs_.BPM_order_of_songs == "Descending") {
-        low_ = anchor_ - distance;
-        high_ = anchor_;
-      } else {
-        low_ = anchor_ - distance;
-        high_ = anchor_ + distance;
-      }
-      if (high_ > limits_.highest) high_ = limits_.highest;
-      if (low_ < limits_.lowest) low_ = limits_.lowest;
+      const TempoWindow window = AnchorWindow(anchor_, prefs_, limits_.lowest, limits_.highest);
+      low_ = window.low;
+      high_ = window.high;
       ids_.last() += kTempoResetMark;
     }
     return true;
@@ -175,20 +110,15 @@ class Attempt {
     if (ids_.isEmpty()) return {};
     QString last_id = ids_.last();
     if (last_id.endsWith(kTempoResetMark)) last_id.chop(1);
-    QueryResult row = songs_.Query(kSelectLastSong + last_id + "' LIMIT 1");
+    QueryResult row = songs_.Query(SongTimesQuery(last_id));
     if (!row.NextRow()) return {};
     const SongTimes t = ReadSongTimes(row, 2);
     total_ -= ParseTimeEntry(times_.last()).seconds;
 
-    float time;
     const bool shortened = Shorten();
-    if (shortened) {
-      time = t.breakend - t.introend - (t.skipend - t.skipstart);
-    } else {
-      const QString path = NativePath(prefs_.Path_audiofiles + row.ColumnText(1));
-      time = SongPlayTime(kLastSong, t.introend, t.breakend, t.breakloopstart, t.breakloopend,
-                          t.breaklooprepeat, path, song_length_);
-    }
+    const float time =
+        RunningTime(kLastSong, t, shortened, NativePath(prefs_.Path_audiofiles + row.ColumnText(1)),
+                    song_length_);
     total_ += time;
 
     if (ids_.size() < prefs_.Minimum_number_of_songs || total_ < limits_.minimum_time ||
@@ -212,7 +142,6 @@ class Attempt {
   float total_ = 0;
   QString last_id_;
   QStringList excluded_;
-  int64_t exclusion_count_ = 0;
   QStringList combination_;
   float low_ = 0;
   float high_ = 0;
@@ -223,13 +152,9 @@ class Attempt {
 
 QString CandidateQuery(const QStringList& excluded_ids, const QString& filter_clause,
                        const QStringList& combination_conditions, float low, float high) {
-  QString sql = kSelectCandidate;
-  if (!excluded_ids.isEmpty()) sql += "id NOT IN (" + excluded_ids.join(',') + ") AND ";
-  if (!filter_clause.isEmpty()) sql += filter_clause + " AND ";
-  for (const QString& condition : combination_conditions) sql += condition + " AND ";
-  sql +=
-      "bpm BETWEEN " + BareNumber(low) + " AND " + BareNumber(high) + " ORDER BY RANDOM() LIMIT 1";
-  return sql;
+  return kSelectCandidate +
+         CandidateConditions(excluded_ids, filter_clause, combination_conditions, {low, high}) +
+         " ORDER BY RANDOM() LIMIT 1";
 }
 
 float LowestBpm(Database& songs) {
