@@ -22,6 +22,7 @@
 
 #include "app/core/app_context.h"
 #include "data/marker_text.h"
+#include "editor/beat_sync_window.h"
 #include "editor/core/marker_editing.h"
 #include "editor/core/record_validation.h"
 #include "editor/core/tempo_derivation.h"
@@ -636,9 +637,18 @@ void RecordEditorWindow::DeleteMarker() {
 }
 
 void RecordEditorWindow::BeatSyncTest() {
-  // The beat sync test itself does not exist yet: the record is only checked.
-  if (!ValidateRecord(song_.record, context_.dialogs).isEmpty()) return;
+  if (!ValidateRecord(song_.record, context_.dialogs).isEmpty()) {
+    // Validation may have adjusted markers.
+    ReRead();
+    return;
+  }
   PreviewStop();
+  // The test reads the record as it stands; nothing of it is saved or changed.
+  auto* window = new BeatSyncWindow(
+      context_, this,
+      {song_.record, fields_[kArtist]->text(), fields_[kTitle]->text(), windowTitle()});
+  beat_test_window_ = window;
+  window->show();
 }
 
 void RecordEditorWindow::SaveRecord() {
@@ -665,6 +675,11 @@ void RecordEditorWindow::CloseEditor() {
 }
 
 void RecordEditorWindow::closeEvent(QCloseEvent* event) {
+  // Not while the beat sync test opened from here is open.
+  if (beat_test_window_) {
+    event->ignore();
+    return;
+  }
   PreviewStop();
   FreePreview();
   if (loader_) loader_->Cancel();

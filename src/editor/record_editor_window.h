@@ -79,6 +79,8 @@ class RecordEditorWindow : public QWidget {
   bool PreviewPlaying() const;
   // The 200 ms resize check, as its timer runs it.
   void ResizeTick();
+  // The beat sync test window opened from here, while it is open.
+  QWidget* BeatTestWindow() const { return beat_test_window_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -150,6 +152,7 @@ class RecordEditorWindow : public QWidget {
   QTimer resize_timer_;
   QSize settled_size_;
 
+  QPointer<QWidget> beat_test_window_;
   QPushButton* beat_test_ = nullptr;
   QToolButton* play_ = nullptr;
   QToolButton* stop_ = nullptr;
