@@ -52,7 +52,7 @@ bool BeatSyncTest::Start(TestSection section) {
   Stop(TestSection::kIntro);
   Stop(TestSection::kBreak);
   const TestedSection tested = SectionOf(record_, section);
-  if (!(tested.end > tested.start)) return false;
+  if (!mixer_ || !(tested.end > tested.start)) return false;
   // Opened before the render domain is taken: reading and scanning a file takes time the
   // output must not lose.
   const engine::Channel song = OpenStream(engine_, record_.filename);

@@ -45,6 +45,7 @@ void BeatSyncWindow::Build(const BeatTestSource& source) {
   caption_font.setBold(true);
 
   auto* close = new QPushButton("Close", this);
+  close->setObjectName("Close");
   close->setGeometry(440, 10, 100, 30);
   connect(close, &QPushButton::clicked, this, [this] { CloseBeatSyncTest(); });
   auto* caption = new QLabel("Volume of overlapping test-beats", this);

@@ -135,6 +135,7 @@ void RecordEditorWindow::Build() {
   caption_font.setBold(true);
 
   beat_test_ = new QPushButton("Beat sync test", this);
+  beat_test_->setObjectName("Beat sync test");
   connect(beat_test_, &QPushButton::clicked, this, [this] { BeatSyncTest(); });
   play_ = new QToolButton(this);
   play_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
