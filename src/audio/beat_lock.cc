@@ -12,11 +12,11 @@ constexpr float kMinBeatInterval = 0.005f;
 
 bool HasLoop(const LeadSection& lead) { return lead.loop_start > 0 && lead.loop_end > 0; }
 
-engine::Frames At(engine::Engine& engine, engine::Channel stream, float seconds) {
+}  // namespace
+
+engine::Frames StreamFrame(const engine::Engine& engine, engine::Channel stream, float seconds) {
   return engine::ToFrames(engine.SecondsToBytes(stream, engine::Seconds(seconds)));
 }
-
-}  // namespace
 
 SectionBeats ReadSectionBeats(const QString& normalised) {
   const QStringList lines = normalised.split('\n');
@@ -85,7 +85,7 @@ void BeatLock::Arm(engine::Engine& engine, const LeadSection& lead, int k, int64
       ++pass;
     }
   }
-  pending_frame_ = At(engine, lead.stream, at);
+  pending_frame_ = StreamFrame(engine, lead.stream, at);
   // Irregular beats can put the next beat at or before the frame playing now, where it would
   // never come and the lock would stop for good: it then comes on the next frame.
   if (pass <= lead.loop_pass) {

@@ -14,6 +14,9 @@ namespace tw {
 
 // 32 beat times of a section, in seconds, loop passes included in their steps.
 using SectionBeats = std::array<float, kSectionBeats>;
+// The frame of a stream at `seconds` of it.
+engine::Frames StreamFrame(const engine::Engine& engine, engine::Channel stream, float seconds);
+
 // The numbers of a normalised beat list (NormaliseBeatList); a missing line reads as 0.
 SectionBeats ReadSectionBeats(const QString& normalised);
 

@@ -24,10 +24,6 @@ constexpr int64_t kAtFileEnd = 1;
 
 BeatSyncTest& Self(const engine::SyncEvent& e) { return *static_cast<BeatSyncTest*>(e.context); }
 
-engine::Frames At(engine::Engine& engine, engine::Channel stream, float seconds) {
-  return engine::ToFrames(engine.SecondsToBytes(stream, engine::Seconds(seconds)));
-}
-
 engine::Channel OpenStream(engine::Engine& engine, const QString& path) {
   if (!QFileInfo(path).isFile()) return {};
   return engine.CreateStream(QFile::encodeName(path).toStdString(), engine::StreamKind::kDecode);
@@ -85,17 +81,18 @@ bool BeatSyncTest::Start(TestSection section) {
     playing_.store(Index(section));
     using engine::SyncMode;
     engine_.SetRate(song_, engine_.SampleRate(song_));
-    engine_.SetPosition(song_, At(engine_, song_, std::max(0.0f, tested.start - kLeadIn)));
+    engine_.SetPosition(song_, StreamFrame(engine_, song_, std::max(0.0f, tested.start - kLeadIn)));
     engine_.SetVolume(click_, volume_);
     engine_.AddSource(mixer_, song_);
-    engine_.SetPositionSync(song_, At(engine_, song_, tested.start), SyncMode::kOnce, &OnBeat,
-                            BeatLock::FirstUser(0), this);
+    engine_.SetPositionSync(song_, StreamFrame(engine_, song_, tested.start), SyncMode::kOnce,
+                            &OnBeat, BeatLock::FirstUser(0), this);
     // A loop that ends on the section end jumps back before the end counts: armed first.
     if (tested.HasLoop()) {
-      engine_.SetPositionSync(song_, At(engine_, song_, tested.loop_end), SyncMode::kPermanent,
-                              &OnLoopEnd, At(engine_, song_, tested.loop_start).value, this);
+      engine_.SetPositionSync(song_, StreamFrame(engine_, song_, tested.loop_end),
+                              SyncMode::kPermanent, &OnLoopEnd,
+                              StreamFrame(engine_, song_, tested.loop_start).value, this);
     }
-    engine_.SetPositionSync(song_, At(engine_, song_, tested.end), SyncMode::kPermanent,
+    engine_.SetPositionSync(song_, StreamFrame(engine_, song_, tested.end), SyncMode::kPermanent,
                             &OnSectionEnd, kAtSectionEnd, this);
     // A file that ends before the section would leave the clicks playing on alone.
     engine_.SetEndSync(song_, SyncMode::kOnce, &OnSectionEnd, kAtFileEnd, this);

@@ -159,7 +159,7 @@ void MixScheduler::SetLevel(engine::Channel channel, float target, float start, 
 }
 
 engine::Frames MixScheduler::At(engine::Channel stream, float seconds) const {
-  return engine::ToFrames(engine_.SecondsToBytes(stream, engine::Seconds(seconds)));
+  return StreamFrame(engine_, stream, seconds);
 }
 
 bool MixScheduler::CueSong(int row, bool quiet, Dialogs& dialogs) {

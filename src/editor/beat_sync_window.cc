@@ -74,20 +74,19 @@ void BeatSyncWindow::Build(const BeatTestSource& source) {
     auto* frame = new QGroupBox(f.caption, this);
     frame->setGeometry(f.x, 110, 255, 110);
     frame->setFont(caption_font);
-    auto* play = new QToolButton(this);
-    play->setObjectName(QString(f.name) + " Play");
-    play->setGeometry(f.x + 10, 140, 30, 30);
-    play->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    play->setIconSize(QSize(14, 14));
-    play->setToolTip("Play");
-    connect(play, &QToolButton::clicked, this, [this, f] { StartBeatTest(f.section); });
-    auto* stop = new QToolButton(this);
-    stop->setObjectName(QString(f.name) + " Stop");
-    stop->setGeometry(f.x + 50, 140, 30, 30);
-    stop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
-    stop->setIconSize(QSize(16, 16));
-    stop->setToolTip("Stop");
-    connect(stop, &QToolButton::clicked, this, [this, f] { StopBeatTest(f.section); });
+    const auto button = [&](const char* what, int x, QStyle::StandardPixmap icon, int icon_size) {
+      auto* b = new QToolButton(this);
+      b->setObjectName(QString(f.name) + ' ' + what);
+      b->setGeometry(x, 140, 30, 30);
+      b->setIcon(style()->standardIcon(icon));
+      b->setIconSize(QSize(icon_size, icon_size));
+      b->setToolTip(what);
+      return b;
+    };
+    connect(button("Play", f.x + 10, QStyle::SP_MediaPlay, 14), &QToolButton::clicked, this,
+            [this, f] { StartBeatTest(f.section); });
+    connect(button("Stop", f.x + 50, QStyle::SP_MediaStop, 16), &QToolButton::clicked, this,
+            [this, f] { StopBeatTest(f.section); });
     remaining_[i] = new QLabel(this);
     remaining_[i]->setObjectName(QString(f.name) + " Remaining");
     remaining_[i]->setGeometry(f.x + 155, 140, 80, 30);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "audio/mix_fixture.h"
+#include "data/marker_text.h"
 #include "support/print_qstring.h"
 
 namespace tw::testing {
@@ -64,6 +65,9 @@ struct Case {
   // The section's loop, in beats from the section start, and its repeats.
   int loop_from = 0, loop_to = 0, repeat = 0;
   int block = 4096;
+  // Each beat this much longer than the one before (a drummer slowing down), the section's
+  // beats marked in its beat list.
+  double drift = 0;
 };
 
 TEST(BeatSyncTestRender, ClicksFallOnTheSectionsBeatsToItsEnd) {
@@ -84,6 +88,9 @@ TEST(BeatSyncTestRender, ClicksFallOnTheSectionsBeatsToItsEnd) {
            Case{.name = "a song at 97 BPM", .bpm = 97, .section = TestSection::kBreak},
            Case{.name = "a 48 kHz file at 104 BPM", .bpm = 104, .sample_rate = 48000},
            Case{.name = "an intro on the file's second frame", .first_beat = 0.00002},
+           Case{.name = "a break slowing from 120 to 119 BPM, its beats marked",
+           .section = TestSection::kBreak,
+           .drift = 0.00013},
        }) {
     SCOPED_TRACE(c.name);
     Rig rig;
@@ -91,31 +98,42 @@ TEST(BeatSyncTestRender, ClicksFallOnTheSectionsBeatsToItsEnd) {
     song.bpm = c.bpm;
     song.first_beat = c.first_beat;
     song.sample_rate = c.sample_rate;
+    for (int k = 0; k < song.beats; ++k) {
+      song.beat_times.push_back(k == 0 ? c.first_beat
+                                       : song.beat_times.back() + 60.0 / c.bpm + (k - 1) * c.drift);
+    }
     SongRecord r;
     r.filename = rig.Song(song);
     // 32 beats with the loop's repeats: the section is shorter by what the repeats add.
     const int physical = 32 - (c.loop_to - c.loop_from) * static_cast<int>(c.repeat);
     const int first = c.section == TestSection::kIntro ? 0 : 40;
-    const auto beat = [&](int k) { return static_cast<float>(song.Beat(first + k)); };
-    float* start = c.section == TestSection::kIntro ? &r.introstart : &r.breakstart;
-    float* end = c.section == TestSection::kIntro ? &r.introend : &r.breakend;
-    *start = beat(0);
-    *end = beat(physical);
+    const auto beat = [&](int k) { return static_cast<float>(song.beat_times[first + k]); };
+    const bool intro = c.section == TestSection::kIntro;
+    (intro ? r.introstart : r.breakstart) = beat(0);
+    (intro ? r.introend : r.breakend) = beat(physical);
     if (c.repeat > 0) {
-      (c.section == TestSection::kIntro ? r.introloopstart : r.breakloopstart) = beat(c.loop_from);
-      (c.section == TestSection::kIntro ? r.introloopend : r.breakloopend) = beat(c.loop_to);
-      (c.section == TestSection::kIntro ? r.introlooprepeat : r.breaklooprepeat) = c.repeat;
+      (intro ? r.introloopstart : r.breakloopstart) = beat(c.loop_from);
+      (intro ? r.introloopend : r.breakloopend) = beat(c.loop_to);
+      (intro ? r.introlooprepeat : r.breaklooprepeat) = c.repeat;
     }
+    if (c.drift > 0) {
+      QString& list = intro ? r.introbeatlist : r.breakbeatlist;
+      for (int k = 0; k < 32; ++k) list += MarkerText(beat(k), 4) + '\r';
+    }
+    // Where each of the section's 33 beats (its end the last) is heard: the song starts a
+    // little before the section, and the loop's repeats play regular beats.
+    const double lead_in = std::min(0.005, static_cast<double>(beat(0)));
+    const auto heard = [&](int k) {
+      return lead_in + (c.drift > 0 ? beat(k) - beat(0) : k * 60.0 / c.bpm);
+    };
     BeatSyncTest test(rig.engine, rig.mixer, rig.beats, r);
     test.SetBeatVolume(100);
     ASSERT_TRUE(test.Start(c.section));
     const std::vector<float> mix = rig.Render(c.block);
 
     // The test ends by itself at the section end, loop repeats included.
-    const double lead_in = std::min(0.005, static_cast<double>(*start));
-    const double length = 32 * 60.0 / c.bpm;
     const auto frames = static_cast<int64_t>(mix.size() / 2);
-    EXPECT_NEAR(frames, Frame(lead_in + length), 2);
+    EXPECT_NEAR(frames, Frame(heard(32)), 2);
     EXPECT_FALSE(test.Playing().has_value());
 
     // The song's 32 beats as heard (a click on the end frame would be the 33rd), and one click
@@ -128,7 +146,7 @@ TEST(BeatSyncTestRender, ClicksFallOnTheSectionsBeatsToItsEnd) {
     EXPECT_LE(std::llabs(clicks.front() - Frame(lead_in)), 2);
     for (size_t k = 0; k < clicks.size(); ++k) {
       EXPECT_LE(std::llabs(clicks[k] - song_beats[k]), kOneMs) << "beat " << k + 1;
-      EXPECT_LE(std::llabs(song_beats[k] - Frame(lead_in + k * 60.0 / c.bpm)), 2)
+      EXPECT_LE(std::llabs(song_beats[k] - Frame(heard(static_cast<int>(k)))), 2)
           << "the song's beat " << k + 1;
     }
   }
