@@ -4,22 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 
 #include "data/dialogs.h"
-#include "data/marker_text.h"
 #include "playlist/beat_grid.h"
 #include "playlist/playlist_files.h"
 
 namespace tw {
 namespace {
-
-void ReadBeatList(const QString& text, std::array<float, 32>* beats) {
-  const QStringList lines = text.split('\n');
-  for (size_t k = 0; k < beats->size(); ++k) {
-    (*beats)[k] = static_cast<int>(k) < lines.size() ? MarkerSeconds(lines.at(k)) : 0.0f;
-  }
-}
 
 // A repeat beyond the editor's range is taken at its limit; the beat grid stretched over the
 // stored count is drawn again over the repeats that will play.
@@ -129,8 +120,8 @@ bool MixScheduler::LoadSlot(const PlaylistEntry& entry, bool has_next, MixSlot* 
   slot->entry.bpm = slot->entry.playbackbpm = 0;
   slot->entry.pitch.clear();
   BoundLoopRepeats(&slot->entry);
-  ReadBeatList(slot->entry.introbeatlist, &slot->intro_beats);
-  ReadBeatList(slot->entry.breakbeatlist, &slot->break_beats);
+  slot->intro_beats = ReadSectionBeats(slot->entry.introbeatlist);
+  slot->break_beats = ReadSectionBeats(slot->entry.breakbeatlist);
   const QString path = SongPath(entry);
   slot->stream = {};
   if (open_hook_) open_hook_(path);
@@ -168,7 +159,7 @@ void MixScheduler::SetLevel(engine::Channel channel, float target, float start, 
 }
 
 engine::Frames MixScheduler::At(engine::Channel stream, float seconds) const {
-  return engine::ToFrames(engine_.SecondsToBytes(stream, engine::Seconds(seconds)));
+  return StreamFrame(engine_, stream, seconds);
 }
 
 bool MixScheduler::CueSong(int row, bool quiet, Dialogs& dialogs) {
@@ -311,9 +302,7 @@ void MixScheduler::ArmTransition(engine::Frames from) {
   const engine::Channel s = a.stream;
   using engine::SyncMode;
   if (ae.track >= entry_count_.load() || !b.stream) return;
-  beat_count_ = 0;
-  last_interval_ = 0;
-  beat_deferred_ = false;
+  beat_lock_.Reset();
   const PlaylistEntry& be = b.entry;
   // A prestart the song has already passed (a cue past it, a late hand-over) would never
   // come: the next song then enters at the break start, as does one whose prestart is below
@@ -325,7 +314,8 @@ void MixScheduler::ArmTransition(engine::Frames from) {
     }
   }
   engine_.SetPositionSync(s, At(s, ae.breakstart), SyncMode::kOnce, &OnBreakStart, 0, this);
-  engine_.SetPositionSync(s, At(s, ae.breakstart), SyncMode::kOnce, &OnBeat, ae.frequency, this);
+  engine_.SetPositionSync(s, At(s, ae.breakstart), SyncMode::kOnce, &OnBeat,
+                          BeatLock::FirstUser(ae.frequency), this);
 }
 
 void MixScheduler::PrepareNextSong() {

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include "audio/beat_lock.h"
 #include "audio/mix_host.h"
 #include "engine/engine.h"
 #include "playlist/playlist_entry.h"
@@ -34,8 +35,8 @@ inline constexpr int64_t kMaxLoopRepeat = 31;
 struct MixSlot {
   PlaylistEntry entry;
   engine::Channel stream;
-  std::array<float, 32> intro_beats{};
-  std::array<float, 32> break_beats{};
+  SectionBeats intro_beats{};
+  SectionBeats break_beats{};
   // The file's sample rate over the native one: a playback frequency is scaled by it, so that a
   // file not at 44100 Hz keeps its tempo and the beat lock.
   double rate_scale = 1.0;
@@ -140,7 +141,8 @@ class MixScheduler {
   void StopMix(const QString& error_path);
   void SetLevel(engine::Channel channel, float target, float start, double seconds);
   engine::Frames At(engine::Channel stream, float seconds) const;
-  void ArmBeat(int k, int64_t frequency, float interval);
+  // The current song's break, which leads the tempo lock.
+  LeadSection CurrentBreak();
 
   static void OnSkipStart(const engine::SyncEvent& e);
   static void OnBreakMute(const engine::SyncEvent& e);
@@ -172,12 +174,8 @@ class MixScheduler {
   std::array<engine::Effect, 2> filter_fx_{};
   int break_loop_count_ = 0;
   int intro_loop_count_ = 0;
-  int beat_count_ = 0;
   bool next_added_ = false;  // the next song is a source of the mixer
-  float last_interval_ = 0;
-  bool beat_deferred_ = false;
-  engine::Frames pending_beat_frame_;
-  int64_t pending_beat_user_ = 0;
+  BeatLock beat_lock_;
   std::atomic<bool> mixing_{false};
   std::atomic<bool> fading_{false};
   std::atomic<int> busy_{0};

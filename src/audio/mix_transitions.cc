@@ -31,19 +31,10 @@ float IntroLength(const PlaylistEntry& e) {
                        e.introlooprepeat);
 }
 
-// Below this a beat interval is a marking slip, not a tempo (it would be over 10000 BPM).
-constexpr float kMinBeatInterval = 0.005f;
-
 bool HasBreakLoop(const PlaylistEntry& e) { return e.breakloopstart > 0 && e.breakloopend > 0; }
 
 bool FiltersCurrent(BeatFilter f) { return f == BeatFilter::kCurrent || f == BeatFilter::kBoth; }
 bool FiltersNext(BeatFilter f) { return f == BeatFilter::kNext || f == BeatFilter::kBoth; }
-
-// The user value of a beat sync: the current song's frequency, and the pass of its break loop
-// the beat belongs to.
-int64_t BeatUser(int64_t frequency, int pass) {
-  return (static_cast<int64_t>(pass) << 32) | (frequency & 0xffffffff);
-}
 
 }  // namespace
 
@@ -64,11 +55,7 @@ void MixScheduler::OnBreakLoopEnd(const engine::SyncEvent& e) {
   if (self.break_loop_count_ < self.Current().entry.breaklooprepeat) {
     e.engine->SetPosition(e.channel, engine::Frames(e.user));
     ++self.break_loop_count_;
-    if (self.beat_deferred_) {
-      self.beat_deferred_ = false;
-      e.engine->SetPositionSync(e.channel, self.pending_beat_frame_, engine::SyncMode::kOnce,
-                                &OnBeat, self.pending_beat_user_, &self);
-    }
+    self.beat_lock_.LoopJumped(*e.engine, self.CurrentBreak(), &OnBeat, &self);
   }
 }
 
@@ -143,62 +130,24 @@ void MixScheduler::OnBeat(const engine::SyncEvent& e) {
 }
 
 void MixScheduler::Beat(const engine::SyncEvent& e) {
-  const MixSlot& a = Current();
   const MixSlot& b = Next();
-  const int64_t frequency = e.user & 0xffffffff;
-  const int pass = static_cast<int>(e.user >> 32);
-  // A beat that lies in a later pass of the break loop than the one playing comes back when
-  // the loop jumps (OnBreakLoopEnd arms it again).
-  if (HasBreakLoop(a.entry) && pass > break_loop_count_) {
-    beat_deferred_ = true;
-    return;
-  }
-  const int k = beat_count_;
-  const float ic = a.break_beats[k + 1] - a.break_beats[k];
-  const float in = b.intro_beats[k + 1] - b.intro_beats[k];
-  // Two equal beats (or nearly so, or out of order) have no tempo: keep the rate the last beat
-  // gave and go on at the next one.
-  float interval = ic;
-  if (ic >= kMinBeatInterval) {
-    engine_.SetRate(b.stream,
-                    PlayRate(b, static_cast<double>(in) / ic * static_cast<double>(frequency)));
-    last_interval_ = ic;
-  } else {
-    interval = last_interval_ > 0 ? last_interval_ : BreakLength(a.entry) / kSectionBeats;
-  }
-  if (k < 30) {
-    ++beat_count_;
-    ArmBeat(k + 1, frequency, interval);
-  }
+  const int64_t frequency = BeatLock::Payload(e.user);
+  const std::optional<double> ratio =
+      beat_lock_.Beat(engine_, CurrentBreak(), b.intro_beats, e.user, &OnBeat, this);
+  if (ratio) engine_.SetRate(b.stream, PlayRate(b, *ratio * static_cast<double>(frequency)));
 }
 
-// Arms the beat `k` intervals after the break start, counted in the break's own time: with a
-// break loop, that time runs through the loop's repeats, so the beat may lie in a later pass.
-void MixScheduler::ArmBeat(int k, int64_t frequency, float interval) {
-  const PlaylistEntry& ae = Current().entry;
-  const engine::Channel s = Current().stream;
-  float at = ae.breakstart + static_cast<float>(k) * interval;
-  int pass = 0;
-  if (HasBreakLoop(ae) && ae.breakloopend > ae.breakloopstart) {
-    const float loop = ae.breakloopend - ae.breakloopstart;
-    while (at >= ae.breakloopend && pass < ae.breaklooprepeat) {
-      at -= loop;
-      ++pass;
-    }
-  }
-  pending_beat_frame_ = At(s, at);
-  // Irregular beats can put the next beat at or before the frame playing now, where it would
-  // never come and the lock would stop for good: it then comes on the next frame.
-  if (pass <= break_loop_count_) {
-    const engine::Frames now = engine_.Position(s);
-    if (pass < break_loop_count_ || pending_beat_frame_ <= now) {
-      pending_beat_frame_ = engine::Frames(now.value + 1);
-      pass = break_loop_count_;
-    }
-  }
-  pending_beat_user_ = BeatUser(frequency, pass);
-  engine_.SetPositionSync(s, pending_beat_frame_, engine::SyncMode::kOnce, &OnBeat,
-                          pending_beat_user_, this);
+LeadSection MixScheduler::CurrentBreak() {
+  const MixSlot& a = Current();
+  const PlaylistEntry& ae = a.entry;
+  return LeadSection{.stream = a.stream,
+                     .start = ae.breakstart,
+                     .loop_start = ae.breakloopstart,
+                     .loop_end = ae.breakloopend,
+                     .loop_repeat = ae.breaklooprepeat,
+                     .length = BreakLength(ae),
+                     .beats = &a.break_beats,
+                     .loop_pass = break_loop_count_};
 }
 
 void MixScheduler::OnIntroLoopEnd(const engine::SyncEvent& e) {

@@ -23,6 +23,7 @@
 
 #include "app/core/app_context.h"
 #include "data/marker_text.h"
+#include "editor/beat_sync_window.h"
 #include "editor/core/marker_editing.h"
 #include "editor/core/record_validation.h"
 #include "editor/core/suggested_markers.h"
@@ -150,6 +151,7 @@ void RecordEditorWindow::Build() {
   caption_font.setBold(true);
 
   beat_test_ = new QPushButton("Beat sync test", this);
+  beat_test_->setObjectName("Beat sync test");
   connect(beat_test_, &QPushButton::clicked, this, [this] { BeatSyncTest(); });
   play_ = new QToolButton(this);
   play_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
@@ -725,9 +727,18 @@ void RecordEditorWindow::ApplySuggestion() {
 }
 
 void RecordEditorWindow::BeatSyncTest() {
-  // The beat sync test itself does not exist yet: the record is only checked.
-  if (!ValidateRecord(song_.record, context_.dialogs).isEmpty()) return;
+  if (!ValidateRecord(song_.record, context_.dialogs).isEmpty()) {
+    // Validation may have adjusted markers.
+    ReRead();
+    return;
+  }
   PreviewStop();
+  // The test reads the record as it stands; nothing of it is saved or changed.
+  auto* window = new BeatSyncWindow(
+      context_, this,
+      {song_.record, fields_[kArtist]->text(), fields_[kTitle]->text(), windowTitle()});
+  beat_test_window_ = window;
+  window->show();
 }
 
 void RecordEditorWindow::SaveRecord() {
@@ -754,6 +765,11 @@ void RecordEditorWindow::CloseEditor() {
 }
 
 void RecordEditorWindow::closeEvent(QCloseEvent* event) {
+  // Not while the beat sync test opened from here is open.
+  if (beat_test_window_) {
+    event->ignore();
+    return;
+  }
   PreviewStop();
   FreePreview();
   if (loader_) loader_->Cancel();

@@ -92,6 +92,8 @@ class RecordEditorWindow : public QWidget {
   // timer takes the result with SuggestTick (tests call Analysis()->Wait(), then SuggestTick).
   analysis::AnalysisJob* Analysis() { return analysis_.get(); }
   void SuggestTick();
+  // The beat sync test window opened from here, while it is open.
+  QWidget* BeatTestWindow() const { return beat_test_window_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -175,6 +177,7 @@ class RecordEditorWindow : public QWidget {
   OnAnalysed on_analysed_ = OnAnalysed::kShow;
   QTimer suggest_timer_;
 
+  QPointer<QWidget> beat_test_window_;
   QPushButton* beat_test_ = nullptr;
   QToolButton* play_ = nullptr;
   QToolButton* stop_ = nullptr;
