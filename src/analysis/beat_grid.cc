@@ -22,8 +22,10 @@ constexpr double kFastestBpm = 185.0;
 // share are off-beats (a double-time reading).
 constexpr double kDoubleShare = 0.55;
 constexpr double kHalveShare = 0.25;
+// A snare on one beat in four stands this many times above each of the other three.
+constexpr double kLoneSnareRatio = 2.0;
 // The fit's search windows around each predicted beat, narrowing as the grid settles.
-constexpr double kSearchWindows[] = {0.07, 0.04, 0.025, 0.015, 0.015};
+constexpr double kSearchWindows[] = {0.03, 0.025, 0.015, 0.015};
 // An attack weaker than this (log10 energy ratio: about 2 dB) is no beat.
 constexpr double kMinimumAttack = 0.2;
 // The attack measure lags the sound by about this much: half a fine hop.
@@ -106,23 +108,23 @@ double WeightedRms(const std::vector<Point>& points, const BeatGrid& grid) {
 }
 
 // The strongest attack within `window` of `t`, its time refined between fine values.
-bool AttackNear(const OnsetEnvelopes& e, double t, double window, Point& out) {
-  const double hop = e.fine_seconds;
+bool AttackNear(const std::vector<float>& rise, double hop, float floor, double t, double window,
+                Point& out) {
   const long low = std::max(2L, static_cast<long>(std::floor((t - window) / hop)));
   const long high =
-      std::min(static_cast<long>(e.fine_rise.size()) - 2, static_cast<long>((t + window) / hop));
+      std::min(static_cast<long>(rise.size()) - 2, static_cast<long>((t + window) / hop));
   long best = -1;
-  float value = static_cast<float>(kMinimumAttack);
+  float value = floor;
   for (long i = low; i <= high; ++i) {
-    if (e.fine_rise[static_cast<size_t>(i)] > value) {
-      value = e.fine_rise[static_cast<size_t>(i)];
+    if (rise[static_cast<size_t>(i)] > value) {
+      value = rise[static_cast<size_t>(i)];
       best = i;
     }
   }
   if (best < 0) return false;
-  const double a = e.fine_rise[static_cast<size_t>(best - 1)];
+  const double a = rise[static_cast<size_t>(best - 1)];
   const double b = value;
-  const double c = e.fine_rise[static_cast<size_t>(best + 1)];
+  const double c = rise[static_cast<size_t>(best + 1)];
   const double denominator = a - 2 * b + c;
   const double shift = denominator < 0 ? std::clamp(0.5 * (a - c) / denominator, -0.5, 0.5) : 0;
   out.t = (static_cast<double>(best) + shift) * hop - kAttackLatency;
@@ -164,6 +166,7 @@ BeatGrid Relevel(const BeatGrid& g, Level level) {
 Level CheckMetricalLevel(const OnsetEnvelopes& e, size_t first, size_t last, const BeatGrid& line) {
   constexpr int kSub = 0, kMid = 2;
   double on[3] = {0, 0, 0}, off[3] = {0, 0, 0}, even[3] = {0, 0, 0}, odd[3] = {0, 0, 0};
+  double mid_by_four[4] = {0, 0, 0, 0};
   const double k_first = std::ceil((static_cast<double>(first) - line.origin) / line.period);
   for (double k = k_first;; k += 1) {
     const double v = line.Time(k);
@@ -173,9 +176,14 @@ Level CheckMetricalLevel(const OnsetEnvelopes& e, size_t first, size_t last, con
       on[band] += a;
       off[band] += BandAccent(e, band, v + line.period / 2);
       (static_cast<long>(k) % 2 == 0 ? even : odd)[band] += a;
+      if (band == kMid) mid_by_four[static_cast<long>(k - k_first) % 4] += a;
     }
   }
   const double bpm = 60.0 / (line.period * e.StepSeconds());
+  if (getenv("TW_ANALYSIS_DEBUG")) {
+    fprintf(stderr, "level at %.2f: sub on %.3g off %.3g even %.3g odd %.3g; mid on %.3g off %.3g even %.3g odd %.3g\n", bpm,
+            on[kSub], off[kSub], even[kSub], odd[kSub], on[kMid], off[kMid], even[kMid], odd[kMid]);
+  }
   const bool kick_between = off[kSub] >= kDoubleShare * on[kSub];
   const bool snare_between = off[kMid] >= on[kMid];
   const bool can_double = bpm * 2 <= kFastestBpm;
@@ -186,8 +194,18 @@ Level CheckMetricalLevel(const OnsetEnvelopes& e, size_t first, size_t last, con
   const double weak_sub = std::min(even[kSub], odd[kSub]);
   const double strong_mid = odd_weak ? even[kMid] : odd[kMid];
   const double weak_mid = odd_weak ? odd[kMid] : even[kMid];
+  // A snare on one beat in four is a backbeat at half this tempo.
+  int snare = 0;
+  for (int i = 1; i < 4; ++i) {
+    if (mid_by_four[i] > mid_by_four[snare]) snare = i;
+  }
+  bool lone_snare = mid_by_four[snare] > 0;
+  for (int i = 0; i < 4; ++i) {
+    if (i != snare && mid_by_four[i] * kLoneSnareRatio > mid_by_four[snare]) lone_snare = false;
+  }
   if ((weak_sub < kHalveShare * strong_sub && weak_mid < strong_mid && can_halve) ||
-      bpm > kFastestBpm) {
+      (lone_snare && can_halve) || bpm > kFastestBpm) {
+    // The beats of the half tempo are those with the kick.
     return {2, odd_weak ? 0 : 1};
   }
   return {};
@@ -247,17 +265,21 @@ Pulse Score(const std::vector<Onset>& onsets, double f0, double f1, double centr
   return p;
 }
 
-// The strongest pulse within kPulseRange of `f0`, with an even tempo change up to
-// kMaxDrift over the span, kept only where it beats the steady pulse clearly.
-Pulse FindPulse(const std::vector<Onset>& onsets, double f0, double span) {
+// The strongest steady pulse within kPulseRange of `f0`, and the strongest with an even
+// tempo change of up to kMaxDrift over the span (the same when none is stronger).
+struct Pulses {
+  Pulse steady, drifting;
+};
+
+Pulses FindPulses(const std::vector<Onset>& onsets, double f0, double span) {
   double centre = 0, weight = 0;
   for (const Onset& o : onsets) {
     centre += o.w * o.t;
     weight += o.w;
   }
   centre /= weight;
-  const auto best_of = [&](double f_low, double f_high, double f_step, double d_low, double d_high,
-                           double d_step) {
+  const auto best_of = [&](double f_low, double f_high, double f_step, double d_low,
+                           double d_high, double d_step) {
     Pulse best;
     for (double d = d_low; d <= d_high + 1e-12; d += d_step) {
       for (double f = f_low; f <= f_high; f += f_step) {
@@ -268,19 +290,20 @@ Pulse FindPulse(const std::vector<Onset>& onsets, double f0, double span) {
     return best;
   };
   const double coarse = f0 * kCoarseStep;
+  const double fine = f0 * kFineStep;
+  Pulses out;
   const Pulse steady = best_of(f0 * (1 - kPulseRange), f0 * (1 + kPulseRange), coarse, 0, 0, 1);
+  out.steady = best_of(steady.f0 - coarse, steady.f0 + coarse, fine, 0, 0, 1);
   const Pulse any = best_of(f0 * (1 - kPulseRange), f0 * (1 + kPulseRange), coarse, -kMaxDrift,
                             kMaxDrift, kDriftStep);
-  Pulse start = any.magnitude > kDriftGainNeeded * steady.magnitude ? any : steady;
-  if (getenv("TW_ANALYSIS_DEBUG")) {
-    fprintf(stderr, "steady %.4f bpm %.1f, any %.4f bpm drift %.4f %.1f, onsets %zu\n", steady.f0 * 60,
-            steady.magnitude, any.f0 * 60, any.f1 * span / any.f0, any.magnitude, onsets.size());
+  if (any.f1 == 0 || any.magnitude <= kDriftGainNeeded * steady.magnitude) {
+    out.drifting = out.steady;
+    return out;
   }
-  const double d = start.f1 * span / start.f0;
-  const double fine = f0 * kFineStep;
-  const bool drifting = start.f1 != 0;
-  return best_of(start.f0 - coarse, start.f0 + coarse, fine, drifting ? d - kDriftStep / 2 : 0,
-                 drifting ? d + kDriftStep / 2 : 0, kDriftStep / 4);
+  const double d = any.f1 * span / any.f0;
+  out.drifting = best_of(any.f0 - coarse, any.f0 + coarse, fine, d - kDriftStep / 2,
+                         d + kDriftStep / 2, kDriftStep / 4);
+  return out;
 }
 
 // The pulse as beat times: the k-th pulse where its phase comes round for the k-th time.
@@ -292,6 +315,33 @@ BeatGrid PulseGrid(const Pulse& p) {
   g.period = 1 / p.f0 - p.f1 / f3 * c;
   g.curve = -p.f1 / (2 * f3);
   return g;
+}
+
+// Fits `grid` to the attacks of `rise` near its beats between `from` and `to`, in ever
+// narrower windows; `points` gets the attacks of the last round.
+BeatGrid Refine(const std::vector<float>& rise, double hop, float floor, BeatGrid grid,
+                double from, double to, const std::vector<double>& windows, bool quadratic,
+                std::vector<Point>& points) {
+  const double k_low = std::ceil((from - grid.origin) / grid.period);
+  const double k_high = std::floor((to - grid.origin) / grid.period);
+  for (const double window : windows) {
+    points.clear();
+    const double w = std::min(window, 0.2 * grid.period);
+    for (double k = k_low; k <= k_high; k += 1) {
+      Point p{k, 0, 0};
+      if (AttackNear(rise, hop, floor, grid.Time(k), w, p)) points.push_back(p);
+    }
+    BeatGrid next = grid;
+    if (!Fit(points, quadratic, next)) break;
+    grid = next;
+  }
+  return grid;
+}
+
+double Weight(const std::vector<Point>& points) {
+  double sum = 0;
+  for (const Point& p : points) sum += p.w;
+  return sum;
 }
 
 }  // namespace
@@ -324,51 +374,65 @@ BeatGrid FitBeatGrid(const OnsetEnvelopes& e, double from, double to) {
   std::nth_element(valid.begin(), valid.begin() + static_cast<long>(valid.size() / 2), valid.end());
   const double tracked_bpm = 60.0 / (valid[valid.size() / 2] * step_s);
   const int per_beat = 2 * tracked_bpm <= kFastestPulseBpm ? 2 : 1;
-  const Pulse pulse = FindPulse(onsets, per_beat * tracked_bpm / 60, to - from);
-  const bool drifting = pulse.f1 != 0;
-  const BeatGrid tatum = PulseGrid(pulse);
-  // In detection steps, for the metrical check.
-  BeatGrid line;
-  line.origin = (tatum.origin - step_s) / step_s;
-  line.period = tatum.period / step_s;
-  line.curve = tatum.curve / step_s;
-  Level level{static_cast<double>(per_beat), 0};
-  if (per_beat == 2) {
-    // The beat falls on the eighths with the stronger kick.
-    double kicks[2] = {0, 0};
-    const double k_first = std::ceil((static_cast<double>(first) - line.origin) / line.period);
-    for (double k = k_first; line.Time(k) < static_cast<double>(last); k += 1) {
-      kicks[static_cast<long>(k - k_first) % 2] += BandAccent(e, 0, line.Time(k));
+  const Pulses pulses = FindPulses(onsets, per_beat * tracked_bpm / 60, to - from);
+  // The pulse is placed among all low attacks, the bass's too: snap the beats to the kicks
+  // before judging which eighths are beats and at which level.
+  float loudest = 0;
+  for (const float v : e.fine_low_rise) loudest = std::max(loudest, v);
+  const float low_floor = kOnsetFloor * loudest;
+  const std::vector<double> snap_windows = {0.06, 0.03, 0.02};
+  std::vector<Point> points;
+  const auto to_steps = [step_s](BeatGrid g) {
+    g.origin = (g.origin - step_s) / step_s;
+    g.period /= step_s;
+    g.curve /= step_s;
+    return g;
+  };
+  // The beats a pulse makes, and the weight of the kicks they meet.
+  const auto beats_of = [&](const Pulse& pulse, double* weight) {
+    const bool quadratic = pulse.f1 != 0;
+    const auto snapped = [&](const BeatGrid& g) {
+      return Refine(e.fine_low_rise, e.fine_seconds, low_floor, g, from, to, snap_windows,
+                    quadratic, points);
+    };
+    const BeatGrid tatum = PulseGrid(pulse);
+    BeatGrid beat = snapped(Relevel(tatum, {static_cast<double>(per_beat), 0}));
+    if (per_beat == 2) {
+      const double even = Weight(points);
+      const BeatGrid other = snapped(Relevel(tatum, {2, 1}));
+      if (Weight(points) > even) beat = other;
     }
-    const int odd_first = static_cast<long>(k_first) % 2 != 0 ? 1 : 0;
-    level.shift = kicks[1] > kicks[0] ? 1 - odd_first : odd_first;
+    const Level level = CheckMetricalLevel(e, first, last, to_steps(beat));
+    if (level.beats_per_beat != 1) beat = snapped(Relevel(beat, level));
+    snapped(beat);
+    *weight = Weight(points);
+    return beat;
+  };
+  double steady_weight = 0, drifting_weight = 0;
+  BeatGrid beat = beats_of(pulses.steady, &steady_weight);
+  bool drifting = false;
+  if (pulses.drifting.f1 != 0) {
+    const BeatGrid curved = beats_of(pulses.drifting, &drifting_weight);
+    if (drifting_weight > kDriftGainNeeded * steady_weight) {
+      beat = curved;
+      drifting = true;
+    }
   }
-  line = Relevel(line, level);
-  const BeatGrid start = Relevel(line, CheckMetricalLevel(e, first, last, line));
   if (getenv("TW_ANALYSIS_DEBUG")) {
-    fprintf(stderr, "tracker %.3f bpm, pulse %.4f bpm drift %.4f, beat %.4f bpm\n", tracked_bpm,
-            pulse.f0 * 60, pulse.f1 * (to - from) / pulse.f0, 60 / (start.period * step_s));
+    fprintf(stderr, "tracker %.3f bpm, pulse %.4f bpm drift %.4f (%.3g vs %.3g), beat %.4f bpm\n",
+            tracked_bpm, pulses.drifting.f0 * 60,
+            pulses.drifting.f1 * (to - from) / pulses.drifting.f0, drifting_weight, steady_weight,
+            60 / beat.period);
   }
-  // To seconds, at the centre of the detection window.
-  grid.period = start.period * step_s;
-  grid.origin = start.origin * step_s + step_s;
-  grid.curve = start.curve * step_s;
+  grid.origin = beat.origin;
+  grid.period = beat.period;
+  grid.curve = beat.curve;
 
-  // Fit the grid to the attacks, first near, then ever closer.
+  // Fit the grid to all attacks, first near, then ever closer.
   const double k_low = std::ceil((from - grid.origin) / grid.period);
   const double k_high = std::floor((to - grid.origin) / grid.period);
-  std::vector<Point> points;
-  for (const double window : kSearchWindows) {
-    points.clear();
-    const double w = std::min(window, 0.2 * grid.period);
-    for (double k = k_low; k <= k_high; k += 1) {
-      Point p{k, 0, 0};
-      if (AttackNear(e, grid.Time(k), w, p)) points.push_back(p);
-    }
-    BeatGrid next = grid;
-    if (!Fit(points, drifting, next)) break;
-    grid = next;
-  }
+  grid = Refine(e.fine_rise, e.fine_seconds, static_cast<float>(kMinimumAttack), grid, from, to,
+                {std::begin(kSearchWindows), std::end(kSearchWindows)}, drifting, points);
   const double beat_count = std::max(1.0, k_high - k_low + 1);
   const double hit_rate = static_cast<double>(points.size()) / beat_count;
   if (points.size() < kMinimumBeats) {
@@ -398,7 +462,10 @@ BeatGrid FitBeatGrid(const OnsetEnvelopes& e, double from, double to) {
         points.clear();
         for (double k = k_low; k <= k_high; k += 1) {
           Point p{k, 0, 0};
-          if (AttackNear(e, curved.Time(k), 0.02, p)) points.push_back(p);
+          if (AttackNear(e.fine_rise, e.fine_seconds, static_cast<float>(kMinimumAttack),
+                         curved.Time(k), 0.02, p)) {
+            points.push_back(p);
+          }
         }
         if (!Fit(points, true, curved)) break;
       }
