@@ -11,6 +11,7 @@
 #include "data/preferences.h"
 #include "data/song_statistics.h"
 #include "data/sql_text.h"
+#include "playlist/candidate_set.h"
 #include "playlist/filter_clause.h"
 #include "playlist/playlist_files.h"
 #include "playlist/playlist_parser.h"
@@ -72,7 +73,7 @@ struct RunLimits {
   float maximum_time = 0;
   float lowest = 0;
   float highest = 0;
-  QString filter;
+  CandidateSet candidates;  // the songs that pass the filters
 };
 
 class Attempt {
@@ -119,8 +120,9 @@ class Attempt {
     }
     // Nothing past the song limit is fetched; checking before the query saves its cost.
     if (fetched_ >= limits_.song_limit) return false;
-    QueryResult row =
-        songs_.Query(CandidateQuery(excluded_, limits_.filter, combination_, low_, high_));
+    const int64_t picked = limits_.candidates.Pick(low_, high_, excluded_, absent_, random_);
+    if (picked < 0) return false;
+    QueryResult row = songs_.Query(kSelectCandidate + ("id=" + QString::number(picked)));
     if (!row.NextRow()) return false;
     const QString id = row.ColumnText(0);
     if (!IsDecimalId(id)) return false;  // only row ids ever go back into a statement
@@ -128,15 +130,11 @@ class Attempt {
     ++fetched_;
     last_id_ = id;
     const SongTimes t = ReadSongTimes(row, 3);
-    combination_.clear();
-    if (prefs_.Combine_basses == "No" && row.ColumnInteger(17) == 1) combination_ << "introbass=0";
-    if (prefs_.Combine_vocals == "No" && row.ColumnInteger(18) == 1) {
-      combination_ << "introvocal=0";
-    }
-    if (prefs_.Combine_melodies == "No" && row.ColumnInteger(19) == 1) {
-      combination_ << "intromelody=0";
-    }
-    if (prefs_.Combine_beats == "No" && row.ColumnInteger(20) == 1) combination_ << "introbeats=0";
+    absent_ = 0;
+    if (prefs_.Combine_basses == "No" && row.ColumnInteger(17) == 1) absent_ |= kIntroBass;
+    if (prefs_.Combine_vocals == "No" && row.ColumnInteger(18) == 1) absent_ |= kIntroVocal;
+    if (prefs_.Combine_melodies == "No" && row.ColumnInteger(19) == 1) absent_ |= kIntroMelody;
+    if (prefs_.Combine_beats == "No" && row.ColumnInteger(20) == 1) absent_ |= kIntroBeats;
 
     float time =
         SongPlayTime(fetched_ == 1 ? kFirstSong : kMiddleSong, t.introend, t.breakend,
@@ -213,7 +211,7 @@ class Attempt {
   QString last_id_;
   QStringList excluded_;
   int64_t exclusion_count_ = 0;
-  QStringList combination_;
+  uint8_t absent_ = 0;  // intro elements the next pick must not have
   float low_ = 0;
   float high_ = 0;
   float anchor_ = 0;
@@ -257,7 +255,9 @@ QString GenerateRandomPlaylist(Database& songs, const Preferences& preferences,
       static_cast<float>(MaximumDurationSeconds(preferences.Maximum_playback_time));
   limits.lowest = LowestBpm(songs);
   limits.highest = HighestBpm(songs);
-  limits.filter = BuildFilterClause(preferences);
+  // Folding the filter columns once for the library costs less than once per pick for the
+  // rows of its tempo window.
+  limits.candidates.Load(songs, BuildFilterClause(preferences));
 
   const ScopedSqlRandom seeded(songs, random);
   // A zero budget still lets its one attempt run, but no attempt outlasts the usual budget.
