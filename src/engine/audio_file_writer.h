@@ -25,6 +25,17 @@ class AudioFileWriter {
 // delay and padding so decoders can restore the exact length. Null with a message when the file
 // cannot be created.
 std::unique_ptr<AudioFileWriter> OpenMp3Writer(const std::string& path, std::string* error);
+// The same MP3 stream, encoded on several threads: the audio is cut into segments of
+// `segment_frames` MP3 frames (1152 samples each), each encoded on its own with a few frames
+// of the audio before and after it, which warm the encoder up and are dropped again, so the
+// joined frames follow each other as one encoder's would. The bit reservoir stays off, since
+// a frame may not borrow from one encoded elsewhere. One Info tag in front records the whole
+// stream's length, delay and padding. `threads` 0 means one per core (at most 16); at most
+// `threads` + 2 segments are held at once, so Write waits while the encoders are behind.
+inline constexpr int kMp3SegmentFrames = 512;
+std::unique_ptr<AudioFileWriter> OpenParallelMp3Writer(const std::string& path, std::string* error,
+                                                       int threads = 0,
+                                                       int segment_frames = kMp3SegmentFrames);
 // Whether the MP3 encoder initialises with the settings above (the engine's start-up check).
 bool Mp3EncoderAvailable();
 // The largest file size (less 8) the 32-bit fields of a RIFF header can give.

@@ -6,8 +6,9 @@ namespace tw::engine {
 
 std::unique_ptr<EncoderSink> EncoderSink::Open(EncoderFormat format, const std::string& path,
                                                std::string* error) {
-  std::unique_ptr<AudioFileWriter> writer =
-      format == EncoderFormat::kMp3_320 ? OpenMp3Writer(path, error) : OpenWavWriter(path, error);
+  std::unique_ptr<AudioFileWriter> writer = format == EncoderFormat::kMp3_320
+                                                ? OpenParallelMp3Writer(path, error)
+                                                : OpenWavWriter(path, error);
   if (!writer) return nullptr;
   return std::make_unique<EncoderSink>(std::move(writer));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio_file_writer.h"
+#include "engine/mp3_encoder_settings.h"
 #include "engine/positions.h"
 
 namespace tw::engine {
@@ -79,7 +80,9 @@ class Mp3FileWriter : public AudioFileWriter {
   std::vector<unsigned char> out_;
 };
 
-lame_global_flags* NewLame() {
+}  // namespace
+
+lame_global_flags* NewMp3Encoder(bool info_tag, bool reservoir) {
   lame_global_flags* lame = lame_init();
   if (!lame) return nullptr;
   lame_set_num_channels(lame, kMixChannels);
@@ -88,7 +91,8 @@ lame_global_flags* NewLame() {
   lame_set_brate(lame, 320);
   lame_set_mode(lame, STEREO);
   lame_set_VBR(lame, vbr_off);
-  lame_set_bWriteVbrTag(lame, 1);
+  lame_set_bWriteVbrTag(lame, info_tag ? 1 : 0);
+  lame_set_disable_reservoir(lame, reservoir ? 0 : 1);
   if (lame_init_params(lame) < 0) {
     lame_close(lame);
     return nullptr;
@@ -96,16 +100,14 @@ lame_global_flags* NewLame() {
   return lame;
 }
 
-}  // namespace
-
 bool Mp3EncoderAvailable() {
-  lame_global_flags* lame = NewLame();
+  lame_global_flags* lame = NewMp3Encoder(true, true);
   if (lame) lame_close(lame);
   return lame != nullptr;
 }
 
 std::unique_ptr<AudioFileWriter> OpenMp3Writer(const std::string& path, std::string* error) {
-  lame_global_flags* lame = NewLame();
+  lame_global_flags* lame = NewMp3Encoder(true, true);
   if (!lame) {
     if (error) *error = "the MP3 encoder cannot be initialized";
     return nullptr;

@@ -11,6 +11,7 @@
 #include "data/preferences.h"
 #include "data/song_statistics.h"
 #include "data/sql_text.h"
+#include "playlist/candidate_set.h"
 #include "playlist/filter_clause.h"
 #include "playlist/pick_rules.h"
 #include "playlist/playlist_files.h"
@@ -40,7 +41,7 @@ struct RunLimits {
   float maximum_time = 0;
   float lowest = 0;
   float highest = 0;
-  QString filter;
+  CandidateSet candidates;  // the songs that pass the filters
 };
 
 class Attempt {
@@ -74,8 +75,9 @@ class Attempt {
     ExcludeLastPick(excluded_, last_id_, prefs_);
     // Nothing past the song limit is fetched; checking before the query saves its cost.
     if (fetched_ >= limits_.song_limit) return false;
-    QueryResult row =
-        songs_.Query(CandidateQuery(excluded_, limits_.filter, combination_, low_, high_));
+    const int64_t picked = limits_.candidates.Pick(low_, high_, excluded_, absent_, random_);
+    if (picked < 0) return false;
+    QueryResult row = songs_.Query(kSelectCandidate + ("id=" + QString::number(picked)));
     if (!row.NextRow()) return false;
     const QString id = row.ColumnText(0);
     if (!IsDecimalId(id)) return false;  // only row ids ever go back into a statement
@@ -83,7 +85,11 @@ class Attempt {
     ++fetched_;
     last_id_ = id;
     const SongTimes t = ReadSongTimes(row, 3);
-    combination_ = CombinationConditions(prefs_, row, 17);
+    absent_ = 0;
+    if (prefs_.Combine_basses == "No" && row.ColumnInteger(17) == 1) absent_ |= kIntroBass;
+    if (prefs_.Combine_vocals == "No" && row.ColumnInteger(18) == 1) absent_ |= kIntroVocal;
+    if (prefs_.Combine_melodies == "No" && row.ColumnInteger(19) == 1) absent_ |= kIntroMelody;
+    if (prefs_.Combine_beats == "No" && row.ColumnInteger(20) == 1) absent_ |= kIntroBeats;
 
     const bool shortened = Shorten();
     const float time = RunningTime(fetched_ == 1 ? kFirstSong : kMiddleSong, t, shortened,
@@ -142,7 +148,7 @@ class Attempt {
   float total_ = 0;
   QString last_id_;
   QStringList excluded_;
-  QStringList combination_;
+  uint8_t absent_ = 0;  // intro elements the next pick must not have
   float low_ = 0;
   float high_ = 0;
   float anchor_ = 0;
@@ -182,7 +188,9 @@ QString GenerateRandomPlaylist(Database& songs, const Preferences& preferences,
       static_cast<float>(MaximumDurationSeconds(preferences.Maximum_playback_time));
   limits.lowest = LowestBpm(songs);
   limits.highest = HighestBpm(songs);
-  limits.filter = BuildFilterClause(preferences);
+  // Folding the filter columns once for the library costs less than once per pick for the
+  // rows of its tempo window.
+  limits.candidates.Load(songs, BuildFilterClause(preferences));
 
   const ScopedSqlRandom seeded(songs, random);
   // A zero budget still lets its one attempt run, but no attempt outlasts the usual budget.

@@ -22,7 +22,8 @@ inline constexpr std::chrono::milliseconds kGenerationBudget{750};
 
 // The query of one pick: a random song of the tempo window `low` to `high` that is not among
 // the excluded ids, passes the filter clause and meets each combination condition. The window
-// bounds are written as bare numbers (up to ten decimals, no trailing zeros).
+// bounds are written as bare numbers (up to ten decimals, no trailing zeros). The generator
+// picks the same song from its CandidateSet without asking SQLite each time.
 QString CandidateQuery(const QStringList& excluded_ids, const QString& filter_clause,
                        const QStringList& combination_conditions, float low, float high);
 

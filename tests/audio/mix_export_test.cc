@@ -3,11 +3,16 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 #include <thread>
+#include <vector>
 
 #include "audio/audio_system.h"
 #include "audio/mix_export.h"
 #include "audio/mix_fixture.h"
+#include "data/whole_file.h"
+#include "engine/audio_file_writer.h"
+#include "engine/decoder.h"
 #include "playlist/song_play_time.h"
 
 namespace tw::testing {
@@ -97,6 +102,16 @@ struct ExportRig {
   bool started = false;
 };
 
+// The whole mix of a file as the engine decodes it (an MP3 without its delay and padding).
+std::vector<float> DecodeFile(const QString& path) {
+  std::unique_ptr<engine::Decoder> decoder =
+      engine::OpenDecoder(QFile::encodeName(path).toStdString());
+  if (!decoder) return {};
+  std::vector<float> pcm(static_cast<size_t>(2 * decoder->LengthFrames()));
+  pcm.resize(static_cast<size_t>(2 * decoder->Read(pcm.data(), decoder->LengthFrames())));
+  return pcm;
+}
+
 TEST(MixExport, RendersTheWholePlaylistWithItsSongList) {
   TwelveSongs songs(true);
   ExportRig rig(songs);
@@ -165,6 +180,9 @@ TEST(MixExport, CancelLeavesAShorterFileAndAFailureIsReported) {
     mix.Cancel();
     ASSERT_TRUE(mix.Finish(0.75f, false, &error));
     EXPECT_GT(QFileInfo(out).size(), 0);
+    // Whole up to the cancel: it decodes to exactly what was mixed, and nothing is left aside.
+    EXPECT_EQ(DecodeFile(out).size(), static_cast<size_t>(2 * mix.rendered_frames()));
+    EXPECT_FALSE(QFileInfo::exists(PartialPath(out)));
     EXPECT_LT(mix.rendered_frames(), static_cast<int64_t>(songs.expected_seconds * kRate / 2));
   }
   {
@@ -176,6 +194,78 @@ TEST(MixExport, CancelLeavesAShorterFileAndAFailureIsReported) {
     mix.Finish(0.75f, false, nullptr);
     EXPECT_EQ(scheduler.mixer(), audio.main_mixer());
   }
+}
+
+// The MP3 export, encoded in segments on every core, decodes to the mix (the same export as
+// 16-bit WAV) sample for sample and as closely at the segments' joins as one encoder running
+// through; its file takes its name only when whole.
+TEST(MixExport, AnMp3ExportDecodesToTheMixAtAndBetweenItsJoins) {
+  TwelveSongs songs(true);
+  songs.playlist.entries.resize(4);  // over a minute: a few joins
+  ExportRig rig(songs);
+  ASSERT_TRUE(rig.started);
+  int64_t rendered = 0;
+  for (const char* name : {"mix.wav", "mix.mp3"}) {
+    const QString out = songs.dir.filePath(name);
+    MixExport mix(rig.audio, rig.scheduler, songs.playlist);
+    QString error;
+    ASSERT_TRUE(mix.Prepare(out,
+                            QString(name).endsWith("mp3") ? engine::EncoderFormat::kMp3_320
+                                                          : engine::EncoderFormat::kWav16,
+                            rig.dialogs, &error))
+        << error.toStdString();
+    mix.Start();
+    while (mix.Running()) std::this_thread::yield();
+    EXPECT_FALSE(QFileInfo::exists(out));
+    ASSERT_TRUE(mix.Finish(0.75f, false, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(PartialPath(out)));
+    rendered = mix.rendered_frames();
+  }
+  const std::vector<float> wav = DecodeFile(songs.dir.filePath("mix.wav"));
+  const std::vector<float> mp3 = DecodeFile(songs.dir.filePath("mix.mp3"));
+  ASSERT_EQ(wav.size(), static_cast<size_t>(2 * rendered));
+  ASSERT_EQ(mp3.size(), wav.size());
+  // The reference: the same mix through one encoder running from start to end.
+  const QString serial_path = songs.dir.filePath("serial.mp3");
+  {
+    std::string message;
+    auto serial = engine::OpenMp3Writer(QFile::encodeName(serial_path).toStdString(), &message);
+    ASSERT_TRUE(serial && serial->Write(wav.data(), rendered) && serial->Finish()) << message;
+  }
+  const std::vector<float> serial = DecodeFile(serial_path);
+  ASSERT_EQ(serial.size(), wav.size());
+  // The loudest error in each block of 1152 frames.
+  auto block_errors = [&](const std::vector<float>& decoded) {
+    std::vector<double> errors(wav.size() / 2 / 1152 + 1, 0.0);
+    for (size_t i = 0; i < wav.size(); ++i) {
+      errors[i / 2 / 1152] = std::max(errors[i / 2 / 1152], std::fabs(double{decoded[i]} - wav[i]));
+    }
+    return errors;
+  };
+  const std::vector<double> errors = block_errors(mp3), serial_errors = block_errors(serial);
+  // A join's block and its neighbours against one encoder's error there (the clicks make the
+  // error follow the music); the encoder's and the decoder's delays (576 + 529) put the join
+  // before the segment's first frame.
+  int joins = 0;
+  for (int64_t frame = engine::kMp3SegmentFrames; (frame + 2) * 1152 < rendered;
+       frame += engine::kMp3SegmentFrames) {
+    const int64_t at = (frame * 1152 - 1105) / 1152;
+    double join = 0, serial_join = 0;
+    for (int64_t b = at - 1; b <= at + 1; ++b) {
+      join = std::max(join, errors[b]);
+      serial_join = std::max(serial_join, serial_errors[b]);
+    }
+    EXPECT_LE(join, 1.5 * serial_join + 1e-3) << "join at frame " << frame;
+    ++joins;
+  }
+  double worst = 0, serial_worst = 0;
+  for (size_t b = 0; b < errors.size(); ++b) {
+    worst = std::max(worst, errors[b]);
+    serial_worst = std::max(serial_worst, serial_errors[b]);
+  }
+  EXPECT_GE(joins, 3);
+  // A misaligned decode would err by the clicks themselves.
+  EXPECT_LE(worst, 1.5 * serial_worst + 1e-3);
 }
 
 // A mix that goes on past the longest its songs can play (here the first song crawls at a
