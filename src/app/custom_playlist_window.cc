@@ -118,13 +118,7 @@ CustomPlaylistWindow::CustomPlaylistWindow(Services services, QWidget* opener)
     SelectAndShowRow(custom_, -1);
   });
 
-  if (opener != nullptr) {
-    const QRect frame = opener->geometry();
-    setGeometry(frame.x() + 40, frame.y() + 40, std::max(frame.width(), kMinWidth),
-                std::max(frame.height(), kMinHeight));
-  } else {
-    resize(1000, 700);
-  }
+  PlaceOverOpener(this, opener);
   LayOut();
 }
 

@@ -121,13 +121,7 @@ DatabaseBrowser::DatabaseBrowser(Services services, QWidget* opener)
   connect(full_, &QTreeWidget::itemSelectionChanged, this, &DatabaseBrowser::StopPreview);
   connect(full_, &QTreeWidget::itemClicked, this, &DatabaseBrowser::StopPreview);
 
-  if (opener != nullptr) {
-    const QRect frame = opener->geometry();
-    setGeometry(frame.x() + 40, frame.y() + 40, std::max(frame.width(), kMinWidth),
-                std::max(frame.height(), kMinHeight));
-  } else {
-    resize(1000, 700);
-  }
+  PlaceOverOpener(this, opener);
   initial_size_ = size();
   LayOut(true);
 }
