@@ -20,6 +20,7 @@
 #include "data/search_clause.h"
 #include "data/sql_text.h"
 #include "widgets/preview_bar.h"
+#include "widgets/song_list.h"
 
 namespace tw {
 namespace {
@@ -28,25 +29,6 @@ constexpr char kTitle[] = "Tunewright - Create custom playlist";
 constexpr int kMinWidth = 550;
 constexpr int kMinHeight = 345;
 constexpr int kCustomColumns = 7;
-
-// Selects a row, scrolls it to the top and focuses the list; a row of -1 leaves none selected
-// and the list scrolled to its first row.
-void SelectAndShowRow(QTreeWidget* list, int row) {
-  QTreeWidgetItem* item = list->topLevelItem(row);
-  if (item == nullptr) {
-    list->clearSelection();
-    list->scrollToTop();
-    return;
-  }
-  list->setCurrentItem(item);
-  list->scrollToItem(item, QAbstractItemView::PositionAtTop);
-  list->setFocus();
-}
-
-int SelectedRow(const QTreeWidget* list) {
-  const auto selected = list->selectedItems();
-  return selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.first());
-}
 
 }  // namespace
 
@@ -105,8 +87,8 @@ CustomPlaylistWindow::CustomPlaylistWindow(Services services, QWidget* opener)
   search_->hide();
   order_ = new QComboBox(this);
   order_->addItems(PicklistOrders());
-  search_field_ = new QLineEdit(kSearchPlaceholder, this);
-  search_field_->installEventFilter(this);
+  search_field_ = new tw::SearchField(
+      this, [this](const QString&) { RefreshPicklist(search_); }, [this] { HideSearch(); });
   add_ = new QPushButton("Add >>", this);
   preview_bar_ = new PreviewBar(services_.preview, services_.play_icon, services_.stop_icon, this);
   preview_bar_->SetPlayHandler([this] { PlayPreview(); });
@@ -130,20 +112,13 @@ CustomPlaylistWindow::CustomPlaylistWindow(Services services, QWidget* opener)
   connect(order_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
     if (text != PicklistOrders().front()) RefreshPicklist(CurrentList());
   });
-  connect(search_field_, &QLineEdit::textChanged, this, &CustomPlaylistWindow::SearchChanged);
   // The custom list shows, it is not chosen from.
   connect(custom_, &QTreeWidget::itemSelectionChanged, this, [this] {
     const QSignalBlocker block(custom_);
     SelectAndShowRow(custom_, -1);
   });
 
-  if (opener != nullptr) {
-    const QRect frame = opener->geometry();
-    setGeometry(frame.x() + 40, frame.y() + 40, std::max(frame.width(), kMinWidth),
-                std::max(frame.height(), kMinHeight));
-  } else {
-    resize(1000, 700);
-  }
+  PlaceOverOpener(this, opener);
   LayOut();
 }
 
@@ -151,19 +126,7 @@ QTreeWidget* CustomPlaylistWindow::MakeList(const QStringList& headers) {
   auto* list = new QTreeWidget(this);
   list->setColumnCount(static_cast<int>(headers.size()));
   list->setHeaderLabels(headers);
-  list->setRootIsDecorated(false);
-  list->setSelectionMode(QAbstractItemView::SingleSelection);
-  list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->setUniformRowHeights(true);
-  list->header()->setStretchLastSection(false);
-  list->header()->setMinimumSectionSize(0);
-  // The selection stays visible when the list loses the focus.
-  QPalette palette = list->palette();
-  palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                   palette.color(QPalette::Active, QPalette::Highlight));
-  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                   palette.color(QPalette::Active, QPalette::HighlightedText));
-  list->setPalette(palette);
+  SetUpSongList(list);
   return list;
 }
 
@@ -234,32 +197,6 @@ void CustomPlaylistWindow::HideSearch() {
   search_->hide();
   search_active_ = false;
   ShowCount(picklist_->topLevelItemCount());
-}
-
-void CustomPlaylistWindow::SearchChanged(const QString& text) {
-  if (text == QLatin1String(kSearchPlaceholder)) return;
-  // An emptied field shows the picklist again, as leaving it does.
-  if (text.trimmed().isEmpty()) {
-    HideSearch();
-    return;
-  }
-  RefreshPicklist(search_);
-  search_field_->setFocus();
-}
-
-bool CustomPlaylistWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == search_field_) {
-    if (event->type() == QEvent::FocusIn &&
-        search_field_->text() == QLatin1String(kSearchPlaceholder)) {
-      const QSignalBlocker block(search_field_);
-      search_field_->clear();
-    } else if (event->type() == QEvent::FocusOut && search_field_->text().trimmed().isEmpty()) {
-      const QSignalBlocker block(search_field_);
-      search_field_->setText(kSearchPlaceholder);
-      HideSearch();
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 QString CustomPlaylistWindow::SelectedIdOrRefuse() {

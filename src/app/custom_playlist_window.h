@@ -83,13 +83,11 @@ class CustomPlaylistWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   CustomPlaylistWindow(Services services, QWidget* opener);
   QTreeWidget* MakeList(const QStringList& headers);
   void LayOut();
-  void SearchChanged(const QString& text);
   void HideSearch();
   void ShowCount(int rows);
   void ShowCustomList();

@@ -25,6 +25,7 @@
 #include "library/core/detect_tempo.h"
 #include "playlist/playlist_entry.h"
 #include "widgets/preview_bar.h"
+#include "widgets/song_list.h"
 
 namespace tw {
 namespace {
@@ -46,19 +47,6 @@ QString OrderClause(const QString& order_text) {
 }
 
 int SongColumnWidth(int list_width) { return list_width > 1220 ? list_width - 960 : 350; }
-
-void SelectAndShowRow(QTreeWidget* list, int row) {
-  QTreeWidgetItem* item = list->topLevelItem(row);
-  if (item == nullptr) return;
-  list->setCurrentItem(item);
-  list->scrollToItem(item, QAbstractItemView::PositionAtTop);
-  list->setFocus();
-}
-
-int SelectedRow(const QTreeWidget* list) {
-  const auto selected = list->selectedItems();
-  return selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.first());
-}
 
 constexpr char kListColumns[] =
     "SELECT id, artist, title, label, catno, country, year, genre, bpm, filename FROM music ";
@@ -113,8 +101,8 @@ DatabaseBrowser::DatabaseBrowser(Services services, QWidget* opener)
   order_ = new QComboBox(this);
   order_->addItems(
       {"Order...", "Artist", "Title", "Label", "Cat.no.", "Country", "Year", "Genre", "BPM"});
-  search_field_ = new QLineEdit(kSearchPlaceholder, this);
-  search_field_->installEventFilter(this);
+  search_field_ = new tw::SearchField(
+      this, [this](const QString&) { FillSongList(search_); }, [this] { HideSearch(); });
   preview_bar_ = new PreviewBar(services_.preview, services_.play_icon, services_.stop_icon, this);
   preview_bar_->SetPlayHandler([this] { PlaySelected(); });
 
@@ -130,17 +118,10 @@ DatabaseBrowser::DatabaseBrowser(Services services, QWidget* opener)
     StopPreview();
     FillSongList(CurrentList());
   });
-  connect(search_field_, &QLineEdit::textChanged, this, &DatabaseBrowser::SearchChanged);
   connect(full_, &QTreeWidget::itemSelectionChanged, this, &DatabaseBrowser::StopPreview);
   connect(full_, &QTreeWidget::itemClicked, this, &DatabaseBrowser::StopPreview);
 
-  if (opener != nullptr) {
-    const QRect frame = opener->geometry();
-    setGeometry(frame.x() + 40, frame.y() + 40, std::max(frame.width(), kMinWidth),
-                std::max(frame.height(), kMinHeight));
-  } else {
-    resize(1000, 700);
-  }
+  PlaceOverOpener(this, opener);
   initial_size_ = size();
   LayOut(true);
 }
@@ -149,19 +130,7 @@ QTreeWidget* DatabaseBrowser::MakeList() {
   auto* list = new QTreeWidget(this);
   list->setColumnCount(kColumns);
   list->setHeaderLabels({"ID", "Song", "Label", "Cat.no.", "Country", "Year", "Genre", "BPM"});
-  list->setRootIsDecorated(false);
-  list->setSelectionMode(QAbstractItemView::SingleSelection);
-  list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->setUniformRowHeights(true);
-  list->header()->setStretchLastSection(false);
-  list->header()->setMinimumSectionSize(0);
-  // The selection stays visible when the list loses the focus.
-  QPalette palette = list->palette();
-  palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                   palette.color(QPalette::Active, QPalette::Highlight));
-  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                   palette.color(QPalette::Active, QPalette::HighlightedText));
-  list->setPalette(palette);
+  SetUpSongList(list);
   connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { EditSelected(); });
   return list;
 }
@@ -248,31 +217,6 @@ void DatabaseBrowser::HideSearch() {
   search_->hide();
   search_active_ = false;
   SetCount(full_->topLevelItemCount());
-}
-
-void DatabaseBrowser::SearchChanged(const QString& text) {
-  if (text == QLatin1String(kSearchPlaceholder)) return;
-  if (text.trimmed().isEmpty()) {
-    HideSearch();
-    return;
-  }
-  FillSongList(search_);
-  search_field_->setFocus();
-}
-
-bool DatabaseBrowser::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == search_field_) {
-    if (event->type() == QEvent::FocusIn &&
-        search_field_->text() == QLatin1String(kSearchPlaceholder)) {
-      const QSignalBlocker block(search_field_);
-      search_field_->clear();
-    } else if (event->type() == QEvent::FocusOut && search_field_->text().trimmed().isEmpty()) {
-      const QSignalBlocker block(search_field_);
-      search_field_->setText(kSearchPlaceholder);
-      HideSearch();
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void DatabaseBrowser::StopPreview() { preview_bar_->Stop(); }

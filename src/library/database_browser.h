@@ -78,13 +78,11 @@ class DatabaseBrowser : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   DatabaseBrowser(Services services, QWidget* opener);
   QTreeWidget* MakeList();
   void LayOut(bool first);
-  void SearchChanged(const QString& text);
   void HideSearch();
   void SetCount(int64_t count);
   // The selected row's id of the current list; empty when none is (a message was shown).

@@ -1,6 +1,8 @@
 #ifndef TUNEWRIGHT_WIDGETS_OPENER_LOCK_H_
 #define TUNEWRIGHT_WIDGETS_OPENER_LOCK_H_
 
+#include <algorithm>
+
 #include <QPointer>
 #include <QWidget>
 
@@ -29,6 +31,19 @@ class OpenerLock {
  private:
   QPointer<QWidget> opener_;
 };
+
+// Places a window opened over `opener` 40 pixels right of and below it, with its size but not
+// below the window's minimum size; without an opener the window is 1000 x 700.
+inline void PlaceOverOpener(QWidget* window, const QWidget* opener) {
+  if (opener == nullptr) {
+    window->resize(1000, 700);
+    return;
+  }
+  const QRect frame = opener->geometry();
+  window->setGeometry(frame.x() + 40, frame.y() + 40,
+                      std::max(frame.width(), window->minimumWidth()),
+                      std::max(frame.height(), window->minimumHeight()));
+}
 
 }  // namespace tw
 
