@@ -44,6 +44,17 @@ struct Rig {
     WriteClickSong(path, song);
     return path;
   }
+  // A 120 BPM song with its intro on beats 0 to 32 and its break on beats 40 to 72.
+  SongRecord RegularRecord() {
+    const ClickSong song;
+    SongRecord r;
+    r.filename = Song(song);
+    r.introstart = static_cast<float>(song.Beat(0));
+    r.introend = static_cast<float>(song.Beat(32));
+    r.breakstart = static_cast<float>(song.Beat(40));
+    r.breakend = static_cast<float>(song.Beat(72));
+    return r;
+  }
   // Renders until the test stops the mixer (or `max_seconds`).
   std::vector<float> Render(int block, double max_seconds = 120) {
     std::vector<float> out, buffer(static_cast<size_t>(2 * block));
@@ -155,11 +166,7 @@ TEST(BeatSyncTestRender, ClicksFallOnTheSectionsBeatsToItsEnd) {
 // The volume reaches the clicks only; at 0 the song plays on alone.
 TEST(BeatSyncTestRender, VolumeZeroSilencesTheClicksOnly) {
   Rig rig;
-  ClickSong song;
-  SongRecord r;
-  r.filename = rig.Song(song);
-  r.breakstart = static_cast<float>(song.Beat(40));
-  r.breakend = static_cast<float>(song.Beat(72));
+  const SongRecord r = rig.RegularRecord();
   BeatSyncTest test(rig.engine, rig.mixer, rig.beats, r);
   test.SetBeatVolume(0);
   ASSERT_TRUE(test.Start(TestSection::kBreak));
@@ -172,13 +179,7 @@ TEST(BeatSyncTestRender, VolumeZeroSilencesTheClicksOnly) {
 // section end stops the break's test, whose tick then resets its display and stops its timer.
 TEST(BeatSyncTestRender, PlayOfOneSectionEndsTheOtherAndTheEndResetsTheDisplay) {
   Rig rig;
-  ClickSong song;
-  SongRecord r;
-  r.filename = rig.Song(song);
-  r.introstart = static_cast<float>(song.Beat(0));
-  r.introend = static_cast<float>(song.Beat(32));
-  r.breakstart = static_cast<float>(song.Beat(40));
-  r.breakend = static_cast<float>(song.Beat(72));
+  const SongRecord r = rig.RegularRecord();
   BeatSyncTest test(rig.engine, rig.mixer, rig.beats, r);
   ASSERT_TRUE(test.Start(TestSection::kIntro));
   rig.Render(4096, 1.0);

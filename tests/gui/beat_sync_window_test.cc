@@ -22,6 +22,7 @@
 #include "data/song_statements.h"
 #include "editor/record_editor_window.h"
 #include "support/print_qstring.h"
+#include "support/screenshots.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_root.h"
 
@@ -147,6 +148,7 @@ TEST_F(BeatSyncWindowTest, OpensOverTheEditorPlaysBothSectionsAndLeavesTheRecord
   EXPECT_EQ(w->findChild<QLabel*>("Intro Remaining")->text(), "-00:16");
   EXPECT_TRUE(w->TimerActive(TestSection::kBreak));
   w->BeatTestTick(TestSection::kBreak);
+  testing::MaybeSaveScreenshot(*w, "beat_sync_test");
 
   // The break plays to its end, where the test stops itself; the next tick resets the frame.
   RenderUntilStopped(20);
