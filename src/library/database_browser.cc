@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFont>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +23,7 @@
 #include "data/sql_text.h"
 #include "library/core/detect_tempo.h"
 #include "playlist/playlist_entry.h"
+#include "widgets/library_list.h"
 #include "widgets/preview_bar.h"
 
 namespace tw {
@@ -146,22 +146,8 @@ DatabaseBrowser::DatabaseBrowser(Services services, QWidget* opener)
 }
 
 QTreeWidget* DatabaseBrowser::MakeList() {
-  auto* list = new QTreeWidget(this);
-  list->setColumnCount(kColumns);
-  list->setHeaderLabels({"ID", "Song", "Label", "Cat.no.", "Country", "Year", "Genre", "BPM"});
-  list->setRootIsDecorated(false);
-  list->setSelectionMode(QAbstractItemView::SingleSelection);
-  list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->setUniformRowHeights(true);
-  list->header()->setStretchLastSection(false);
-  list->header()->setMinimumSectionSize(0);
-  // The selection stays visible when the list loses the focus.
-  QPalette palette = list->palette();
-  palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                   palette.color(QPalette::Active, QPalette::Highlight));
-  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                   palette.color(QPalette::Active, QPalette::HighlightedText));
-  list->setPalette(palette);
+  QTreeWidget* list =
+      MakeLibraryList(this, {"ID", "Song", "Label", "Cat.no.", "Country", "Year", "Genre", "BPM"});
   connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { EditSelected(); });
   return list;
 }
@@ -261,17 +247,7 @@ void DatabaseBrowser::SearchChanged(const QString& text) {
 }
 
 bool DatabaseBrowser::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == search_field_) {
-    if (event->type() == QEvent::FocusIn &&
-        search_field_->text() == QLatin1String(kSearchPlaceholder)) {
-      const QSignalBlocker block(search_field_);
-      search_field_->clear();
-    } else if (event->type() == QEvent::FocusOut && search_field_->text().trimmed().isEmpty()) {
-      const QSignalBlocker block(search_field_);
-      search_field_->setText(kSearchPlaceholder);
-      HideSearch();
-    }
-  }
+  if (watched == search_field_ && ApplySearchFieldFocus(search_field_, event)) HideSearch();
   return QWidget::eventFilter(watched, event);
 }
 
