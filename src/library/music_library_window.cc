@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -22,6 +21,7 @@
 #include "data/sql_text.h"
 #include "library/core/music_library_rules.h"
 #include "library/scan_progress_window.h"
+#include "widgets/library_list.h"
 #include "widgets/preview_bar.h"
 
 namespace tw {
@@ -35,7 +35,7 @@ constexpr int kMinHeight = 345;
 // this only bounds how late they show.
 constexpr int kScanTickMs = 50;
 
-enum Column { kAdded = 0, kTempo = 1, kFile = 2, kFolder = 3, kColumns = 4 };
+enum Column { kAdded = 0, kTempo = 1, kFile = 2, kFolder = 3 };
 
 int SelectedRow(const QTreeWidget* list) {
   const auto selected = list->selectedItems();
@@ -132,21 +132,7 @@ MusicLibraryWindow::~MusicLibraryWindow() {
 }
 
 QTreeWidget* MusicLibraryWindow::MakeList() {
-  auto* list = new QTreeWidget(this);
-  list->setColumnCount(kColumns);
-  list->setHeaderLabels({"Added", "BPM", "File", "Folder"});
-  list->setRootIsDecorated(false);
-  list->setSelectionMode(QAbstractItemView::SingleSelection);
-  list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->setUniformRowHeights(true);
-  list->header()->setStretchLastSection(false);
-  // The selection stays visible when the list loses the focus.
-  QPalette palette = list->palette();
-  palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                   palette.color(QPalette::Active, QPalette::Highlight));
-  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                   palette.color(QPalette::Active, QPalette::HighlightedText));
-  list->setPalette(palette);
+  QTreeWidget* list = MakeLibraryList(this, {"Added", "BPM", "File", "Folder"});
   connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { AddSelectedToDatabase(); });
   return list;
 }
@@ -212,17 +198,7 @@ void MusicLibraryWindow::SearchChanged(const QString& text) {
 }
 
 bool MusicLibraryWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == search_field_) {
-    if (event->type() == QEvent::FocusIn &&
-        search_field_->text() == QLatin1String(kSearchPlaceholder)) {
-      const QSignalBlocker block(search_field_);
-      search_field_->clear();
-    } else if (event->type() == QEvent::FocusOut && search_field_->text().trimmed().isEmpty()) {
-      const QSignalBlocker block(search_field_);
-      search_field_->setText(kSearchPlaceholder);
-      HideSearch();
-    }
-  }
+  if (watched == search_field_ && ApplySearchFieldFocus(search_field_, event)) HideSearch();
   return QWidget::eventFilter(watched, event);
 }
 
