@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
   }
   std::filesystem::create_directories(dir);
   std::vector<Row> rows;
-  tw::bench::Stats per_minute;
+  tw::bench::Stats per_minute, cpu_per_minute;
   std::printf("%-40s %5s %8s %6s %5s %4s %5s %5s %5s %6s  %s\n", "song", "fmt", "dBPM", "F35",
               "<10ms", "bar", "intro", "break", "conf", "ms", "reason");
   const auto plans = tw::test::TestSetPlans(count);
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
     const char* format = memory ? "mem" : kFormats[i % 4];
     SongAnalysis a;
     const auto start = tw::bench::Clock::now();
+    const std::clock_t cpu_start = std::clock();
     if (memory) {
       a = tw::analysis::AnalyzeSamples({song.mono.data(), song.mono.size(), 44100});
     } else {
@@ -160,8 +162,10 @@ int main(int argc, char** argv) {
     }
     Row row;
     row.ms = tw::bench::Ms(tw::bench::Clock::now() - start);
+    const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
     row.seconds = static_cast<double>(song.mono.size()) / 44100;
     per_minute.Add(row.ms * 240 / row.seconds);
+    cpu_per_minute.Add(cpu_ms * 240 / row.seconds);
     row.name = plan.name;
     row.steady = song.truth.steady;
     row.error = a.error;
@@ -246,5 +250,6 @@ int main(int argc, char** argv) {
                 accepted ? 100.0 * right / accepted : 0.0, 100 * accepted / n);
   }
   per_minute.Print(memory ? "analysis per 4 minutes (in memory)" : "decode+analysis per 4 minutes");
+  cpu_per_minute.Print("the same in processor time");
   return 0;
 }
