@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace tw::analysis {
 namespace {
@@ -180,10 +178,6 @@ Level CheckMetricalLevel(const OnsetEnvelopes& e, size_t first, size_t last, con
     }
   }
   const double bpm = 60.0 / (line.period * e.StepSeconds());
-  if (getenv("TW_ANALYSIS_DEBUG")) {
-    fprintf(stderr, "level at %.2f: sub on %.3g off %.3g even %.3g odd %.3g; mid on %.3g off %.3g even %.3g odd %.3g\n", bpm,
-            on[kSub], off[kSub], even[kSub], odd[kSub], on[kMid], off[kMid], even[kMid], odd[kMid]);
-  }
   const bool kick_between = off[kSub] >= kDoubleShare * on[kSub];
   const bool snare_between = off[kMid] >= on[kMid];
   const bool can_double = bpm * 2 <= kFastestBpm;
@@ -278,8 +272,8 @@ Pulses FindPulses(const std::vector<Onset>& onsets, double f0, double span) {
     weight += o.w;
   }
   centre /= weight;
-  const auto best_of = [&](double f_low, double f_high, double f_step, double d_low,
-                           double d_high, double d_step) {
+  const auto best_of = [&](double f_low, double f_high, double f_step, double d_low, double d_high,
+                           double d_step) {
     Pulse best;
     for (double d = d_low; d <= d_high + 1e-12; d += d_step) {
       for (double f = f_low; f <= f_high; f += f_step) {
@@ -319,8 +313,8 @@ BeatGrid PulseGrid(const Pulse& p) {
 
 // Fits `grid` to the attacks of `rise` near its beats between `from` and `to`, in ever
 // narrower windows; `points` gets the attacks of the last round.
-BeatGrid Refine(const std::vector<float>& rise, double hop, float floor, BeatGrid grid,
-                double from, double to, const std::vector<double>& windows, bool quadratic,
+BeatGrid Refine(const std::vector<float>& rise, double hop, float floor, BeatGrid grid, double from,
+                double to, const std::vector<double>& windows, bool quadratic,
                 std::vector<Point>& points) {
   const double k_low = std::ceil((from - grid.origin) / grid.period);
   const double k_high = std::floor((to - grid.origin) / grid.period);
@@ -417,12 +411,6 @@ BeatGrid FitBeatGrid(const OnsetEnvelopes& e, double from, double to) {
       beat = curved;
       drifting = true;
     }
-  }
-  if (getenv("TW_ANALYSIS_DEBUG")) {
-    fprintf(stderr, "tracker %.3f bpm, pulse %.4f bpm drift %.4f (%.3g vs %.3g), beat %.4f bpm\n",
-            tracked_bpm, pulses.drifting.f0 * 60,
-            pulses.drifting.f1 * (to - from) / pulses.drifting.f0, drifting_weight, steady_weight,
-            60 / beat.period);
   }
   grid.origin = beat.origin;
   grid.period = beat.period;

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 
 #include "analysis/bar_phase.h"
@@ -63,15 +60,7 @@ SongAnalysis AnalyzeSamples(const MonoAudio& audio, const std::atomic<bool>* can
   if (length < kShortestSeconds) return Failed("too short to analyse");
   SongAnalysis a;
   a.length_seconds = length;
-  const auto t0 = std::chrono::steady_clock::now();
-  const auto lap = [&](const char* what) {
-    if (getenv("TW_ANALYSIS_DEBUG")) {
-      fprintf(stderr, "%s %.0f ms\n", what,
-              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-  };
   const OnsetEnvelopes envelopes = ComputeOnsetEnvelopes(audio);
-  lap("envelopes");
   if (Cancelled(cancel)) return Failed("cancelled");
   FindSoundRange(envelopes, &a.first_sound, &a.last_sound);
   if (a.last_sound <= a.first_sound) return Failed("silent");
@@ -83,7 +72,6 @@ SongAnalysis AnalyzeSamples(const MonoAudio& audio, const std::atomic<bool>* can
     // The beat tracker reports what it cannot work with by throwing.
     return Failed(std::string("the beat cannot be tracked (") + e.what() + ")");
   }
-  lap("grid");
   if (Cancelled(cancel)) return Failed("cancelled");
   a.reason = grid.reason;
   if (grid.period <= 0) return a;
@@ -96,14 +84,12 @@ SongAnalysis AnalyzeSamples(const MonoAudio& audio, const std::atomic<bool>* can
 
   const BarPhase phase = FindBarPhase(envelopes, a.beats);
   if (Cancelled(cancel)) return Failed("cancelled");
-  lap("bars");
   a.downbeat_confidence = phase.confidence;
   for (size_t i = static_cast<size_t>(phase.first_downbeat); i < a.beats.size(); i += 4) {
     a.downbeats.push_back(a.beats[i]);
   }
   a.beat_loudness = ShortTermLoudnessAt(audio, a.beats);
 
-  lap("loudness");
   SectionInput input;
   input.envelopes = &envelopes;
   // One bar on, so the bar holding the last sound has its end.
@@ -118,7 +104,6 @@ SongAnalysis AnalyzeSamples(const MonoAudio& audio, const std::atomic<bool>* can
   a.intro = std::move(sections.intro);
   a.brk = std::move(sections.brk);
 
-  lap("sections");
   const double intro = a.intro.found ? a.intro.confidence : 0;
   const double brk = a.brk.found ? a.brk.confidence : 0;
   a.confidence = std::min({a.beat_confidence, a.downbeat_confidence, intro, brk});
