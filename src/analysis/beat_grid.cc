@@ -32,6 +32,8 @@ constexpr double kAttackLatency = 0.0;
 // residuals by this share.
 constexpr double kMinimumDriftSeconds = 0.006;
 constexpr double kDriftGain = 0.3;
+// The last beat of a song is an attack within this of its loudest passages.
+constexpr float kEndAttackBelowLoudestDb = 20.0f;
 // The pulse search: attacks at least 25 ms apart, above 1% of the loudest, at most 1200 of
 // them; tempos within 8% of the tracker's in steps of 0.1%, then 0.005%; a tempo change over
 // the song of up to 2% in steps of 0.25%, tried when it raises the pulse at all (the fit to the
@@ -486,6 +488,26 @@ std::vector<double> GridBeats(const BeatGrid& grid, double from, double to) {
   double k = std::ceil((from - tolerance - grid.origin) / grid.period) - 2;
   while (grid.Time(k) < from - tolerance) k += 1;
   for (; grid.Time(k) <= to; k += 1) beats.push_back(grid.Time(k));
+  return beats;
+}
+
+std::vector<double> WithoutSilentEnd(const OnsetEnvelopes& e, std::vector<double> beats) {
+  if (e.fine_level_db.empty()) return beats;
+  // Chord tones beating as they ring out make small rises too: an attack must also be loud.
+  std::vector<float> levels = e.fine_level_db;
+  const size_t at = levels.size() * 99 / 100;
+  std::nth_element(levels.begin(), levels.begin() + static_cast<long>(at), levels.end());
+  const float loud_enough = levels[at] - kEndAttackBelowLoudestDb;
+  while (!beats.empty()) {
+    Point p{0, 0, 0};
+    if (AttackNear(e.fine_rise, e.fine_seconds, static_cast<float>(kMinimumAttack), beats.back(),
+                   kSearchWindows[0], p)) {
+      const size_t index = std::min(e.fine_level_db.size() - 1,
+                                    static_cast<size_t>(std::max(0.0, p.t / e.fine_seconds)) + 2);
+      if (e.fine_level_db[index] >= loud_enough) break;
+    }
+    beats.pop_back();
+  }
   return beats;
 }
 
