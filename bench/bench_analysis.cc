@@ -1,5 +1,5 @@
 // Song analysis on the synthetic test set: songs whose beats, bars, intro and break are known
-// by construction, encoded as WAV, FLAC, MP3 and OGG. Reports the tempo, beat, bar and section
+// by construction, encoded as WAV, AIFF, MP3 and OGG. Reports the tempo, beat, bar and section
 // figures, the confidence threshold that keeps accepted suggestions right, and the time per
 // song. Usage: bench_analysis [--count N] [--dir DIR] [--memory] [--only SUBSTRING] [--verbose]
 //   --dir keeps the encoded set between runs (it is made once); --memory analyses the
@@ -24,7 +24,9 @@ using tw::analysis::SongAnalysis;
 using tw::test::SongTruth;
 
 constexpr double kBeatTolerance = 0.035;
-constexpr const char* kFormats[] = {"wav", "flac", "mp3", "ogg"};
+// The formats the program plays. FLAC is not among them (the engine refuses it), so the
+// lossless half of the set is WAV and AIFF.
+constexpr const char* kFormats[] = {"wav", "aiff", "mp3", "ogg"};
 
 // One-to-one matches within the tolerance, greedy in time order.
 struct BeatScore {

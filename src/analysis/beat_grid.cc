@@ -26,8 +26,9 @@ constexpr double kLoneSnareRatio = 2.0;
 constexpr double kSearchWindows[] = {0.03, 0.025, 0.015, 0.015};
 // An attack weaker than this (log10 energy ratio: about 2 dB) is no beat.
 constexpr double kMinimumAttack = 0.2;
-// The attack measure lags the sound by about this much: half a fine hop.
-constexpr double kAttackLatency = 0.0;
+// The attack measure leads the sound by about this much (it marks the hop the attack falls
+// in, from that hop's start), as measured on synthesized kicks.
+constexpr double kAttackLatency = -0.0024;
 // A drifting fit is taken only when it shifts the grid by this much somewhere and lowers the
 // residuals by this share.
 constexpr double kMinimumDriftSeconds = 0.006;
@@ -487,7 +488,8 @@ std::vector<double> GridBeats(const BeatGrid& grid, double from, double to) {
   const double tolerance = 0.05;
   double k = std::ceil((from - tolerance - grid.origin) / grid.period) - 2;
   while (grid.Time(k) < from - tolerance) k += 1;
-  for (; grid.Time(k) <= to; k += 1) beats.push_back(grid.Time(k));
+  // A beat on the song's first sample may come out a hair before it.
+  for (; grid.Time(k) <= to; k += 1) beats.push_back(std::max(0.0, grid.Time(k)));
   return beats;
 }
 

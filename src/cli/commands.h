@@ -12,6 +12,7 @@ extern const CliCommand kDemoCommand;
 extern const CliCommand kGenerateCommand;
 extern const CliCommand kRenderCommand;
 extern const CliCommand kValidateCommand;
+extern const CliCommand kAnalyzeCommand;
 
 }  // namespace tw::cli
 

@@ -15,6 +15,7 @@ namespace {
 const CliCommand* const kCommands[] = {
     &kInitCommand,     &kDetectTempoCommand, &kDemoCommand,
     &kGenerateCommand, &kRenderCommand,      &kValidateCommand,
+    &kAnalyzeCommand,
 };
 
 void PrintUsage(FILE* to) {

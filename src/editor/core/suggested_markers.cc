@@ -1,5 +1,7 @@
 #include "editor/core/suggested_markers.h"
 
+#include <algorithm>
+
 #include "data/marker_text.h"
 
 namespace tw::editor {
@@ -7,6 +9,10 @@ namespace {
 
 // Beat-list entries are written as the editor writes a new one: 3 decimals, line feed.
 constexpr int kBeatDecimals = 3;
+// A marker at 0 is unset: a section on the song's first sample starts a millisecond in.
+constexpr double kEarliestMarker = 0.001;
+
+float Marker(double seconds) { return static_cast<float>(std::max(seconds, kEarliestMarker)); }
 
 QString BeatListText(const analysis::SuggestedSection& section) {
   QString text;
@@ -39,11 +45,11 @@ void Apply(const analysis::SuggestedSection& s, SectionFields f) {
     f.beat = f.bass = f.melody = f.vocal = 0;
     return;
   }
-  f.start = static_cast<float>(s.start);
-  f.end = static_cast<float>(s.end);
+  f.start = Marker(s.start);
+  f.end = Marker(s.end);
   f.beat_list = BeatListText(s);
-  f.loop_start = s.has_loop ? static_cast<float>(s.loop.start) : 0.0f;
-  f.loop_end = s.has_loop ? static_cast<float>(s.loop.end) : 0.0f;
+  f.loop_start = s.has_loop ? Marker(s.loop.start) : 0.0f;
+  f.loop_end = s.has_loop ? Marker(s.loop.end) : 0.0f;
   f.repeat = s.has_loop ? s.loop.repeat : 1;
   f.beat = s.beat.present ? 1 : 0;
   f.bass = s.bass.present ? 1 : 0;
