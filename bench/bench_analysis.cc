@@ -14,7 +14,12 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
 #include "analysis/song_analysis.h"
+#include "engine/decoder.h"
+#include "engine/tempo.h"
+#include "library/core/detect_tempo.h"
 #include "support/synthetic_song.h"
 #include "timing_stats.h"
 
@@ -99,7 +104,24 @@ struct Row {
   double seconds = 0;
   std::string reason, error;
   int element_hits = 0, element_total = 0;
+  // DetectTempo's reading (folded, 30 s window) against the folded truth, on the grid and with
+  // the tracker-only estimate it used before; -1 when not measured.
+  double detect_error = -1, old_detect_error = -1;
 };
+
+// The tracker-only reading DetectTempo made before the grid: same window, same fold.
+double OldDetectTempo(const std::string& path) {
+  auto decoder = tw::engine::OpenDecoder(path);
+  if (!decoder) return 0;
+  const int rate = decoder->Format().sample_rate;
+  const tw::library::TempoWindow window = tw::library::TempoAnalysisWindow(
+      static_cast<float>(static_cast<double>(decoder->LengthFrames()) / rate));
+  const double bpm = tw::engine::EstimateTempoBpm(
+      *decoder, static_cast<int64_t>(window.start_seconds) * rate,
+      static_cast<int64_t>(window.end_seconds - window.start_seconds) * rate,
+      std::sqrt(70.0 * 160.0));
+  return tw::library::FoldTempo(static_cast<float>(bpm));
+}
 
 void CountElements(const tw::test::TruthSection& t, const tw::analysis::SuggestedSection& f,
                    Row& row) {
@@ -146,6 +168,7 @@ int main(int argc, char** argv) {
     const tw::test::SyntheticSong song = tw::test::SynthesizeSong(plan);
     const char* format = memory ? "mem" : kFormats[i % 4];
     SongAnalysis a;
+    std::string analysed_path;
     const auto start = tw::bench::Clock::now();
     const std::clock_t cpu_start = std::clock();
     if (memory) {
@@ -158,9 +181,8 @@ int main(int argc, char** argv) {
         std::printf("%-40s cannot be written as %s\n", plan.name.c_str(), format);
         continue;
       }
-      const auto analysis_start = tw::bench::Clock::now();
       a = tw::analysis::AnalyzeSong(path);
-      (void)analysis_start;
+      analysed_path = path;
     }
     Row row;
     row.ms = tw::bench::Ms(tw::bench::Clock::now() - start);
@@ -179,6 +201,12 @@ int main(int argc, char** argv) {
     row.intro = ScoreSection(song.truth.intro, a.intro, period);
     row.brk = ScoreSection(song.truth.brk, a.brk, period);
     row.confidence = a.confidence;
+    if (!analysed_path.empty() && song.truth.steady) {
+      const double folded = tw::library::FoldTempo(static_cast<float>(song.truth.bpm));
+      row.detect_error = std::abs(
+          tw::library::DetectTempo(QString::fromStdString(analysed_path)).toDouble() - folded);
+      row.old_detect_error = std::abs(OldDetectTempo(analysed_path) - folded);
+    }
     CountElements(song.truth.intro, a.intro, row);
     CountElements(song.truth.brk, a.brk, row);
     std::printf("%-40s %5s %8.3f %6.3f %5.2f %4s %5s %5s %5.2f %6.0f  %s%s\n", row.name.c_str(),
@@ -224,6 +252,15 @@ int main(int argc, char** argv) {
     element_total += r.element_total;
   }
   const double n = static_cast<double>(rows.size());
+  int detect_songs = 0, detect_new = 0, detect_old = 0, detect_new_near = 0, detect_old_near = 0;
+  for (const Row& r : rows) {
+    if (r.detect_error < 0) continue;
+    ++detect_songs;
+    detect_new += r.detect_error <= 0.05 ? 1 : 0;
+    detect_old += r.old_detect_error <= 0.05 ? 1 : 0;
+    detect_new_near += r.detect_error <= 0.5 ? 1 : 0;
+    detect_old_near += r.old_detect_error <= 0.5 ? 1 : 0;
+  }
   std::printf("\nsongs: %zu (%d with a steady tempo)\n", rows.size(), steady);
   std::printf("tempo within 0.05 BPM (steady songs):      %5.1f%%  (goal 95%%)\n",
               100.0 * tempo_ok / std::max(1, steady));
@@ -240,6 +277,12 @@ int main(int argc, char** argv) {
               100 * songs_right / n);
   std::printf("element flags agreeing with the truth:     %5.1f%%\n",
               100.0 * element_hits / std::max(1, element_total));
+  if (detect_songs > 0) {
+    std::printf(
+        "DetectTempo (30 s window, folded), %d steady songs: within 0.05 BPM %d on the "
+        "grid, %d before; within 0.5 BPM %d on the grid, %d before\n",
+        detect_songs, detect_new, detect_old, detect_new_near, detect_old_near);
+  }
   std::printf("\nconfidence threshold: accepted songs right / share of songs accepted\n");
   for (const double threshold : {0.0, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9}) {
     int accepted = 0, right = 0;
