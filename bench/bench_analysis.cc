@@ -1,5 +1,5 @@
 // Song analysis on the synthetic test set: songs whose beats, bars, intro and break are known
-// by construction, encoded as WAV, FLAC, MP3 and OGG. Reports the tempo, beat, bar and section
+// by construction, encoded as WAV, AIFF, MP3 and OGG. Reports the tempo, beat, bar and section
 // figures, the confidence threshold that keeps accepted suggestions right, and the time per
 // song. Usage: bench_analysis [--count N] [--dir DIR] [--memory] [--only SUBSTRING] [--verbose]
 //   --dir keeps the encoded set between runs (it is made once); --memory analyses the
@@ -9,11 +9,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <QString>
+
 #include "analysis/song_analysis.h"
+#include "engine/decoder.h"
+#include "engine/tempo.h"
+#include "library/core/detect_tempo.h"
 #include "support/synthetic_song.h"
 #include "timing_stats.h"
 
@@ -23,7 +29,9 @@ using tw::analysis::SongAnalysis;
 using tw::test::SongTruth;
 
 constexpr double kBeatTolerance = 0.035;
-constexpr const char* kFormats[] = {"wav", "flac", "mp3", "ogg"};
+// The formats the program plays. FLAC is not among them (the engine refuses it), so the
+// lossless half of the set is WAV and AIFF.
+constexpr const char* kFormats[] = {"wav", "aiff", "mp3", "ogg"};
 
 // One-to-one matches within the tolerance, greedy in time order.
 struct BeatScore {
@@ -96,7 +104,24 @@ struct Row {
   double seconds = 0;
   std::string reason, error;
   int element_hits = 0, element_total = 0;
+  // DetectTempo's reading (folded, 30 s window) against the folded truth, on the grid and with
+  // the tracker-only estimate it used before; -1 when not measured.
+  double detect_error = -1, old_detect_error = -1;
 };
+
+// The tracker-only reading DetectTempo made before the grid: same window, same fold.
+double OldDetectTempo(const std::string& path) {
+  auto decoder = tw::engine::OpenDecoder(path);
+  if (!decoder) return 0;
+  const int rate = decoder->Format().sample_rate;
+  const tw::library::TempoWindow window = tw::library::TempoAnalysisWindow(
+      static_cast<float>(static_cast<double>(decoder->LengthFrames()) / rate));
+  const double bpm = tw::engine::EstimateTempoBpm(
+      *decoder, static_cast<int64_t>(window.start_seconds) * rate,
+      static_cast<int64_t>(window.end_seconds - window.start_seconds) * rate,
+      std::sqrt(70.0 * 160.0));
+  return tw::library::FoldTempo(static_cast<float>(bpm));
+}
 
 void CountElements(const tw::test::TruthSection& t, const tw::analysis::SuggestedSection& f,
                    Row& row) {
@@ -133,7 +158,7 @@ int main(int argc, char** argv) {
   }
   std::filesystem::create_directories(dir);
   std::vector<Row> rows;
-  tw::bench::Stats per_minute;
+  tw::bench::Stats per_minute, cpu_per_minute;
   std::printf("%-40s %5s %8s %6s %5s %4s %5s %5s %5s %6s  %s\n", "song", "fmt", "dBPM", "F35",
               "<10ms", "bar", "intro", "break", "conf", "ms", "reason");
   const auto plans = tw::test::TestSetPlans(count);
@@ -143,7 +168,9 @@ int main(int argc, char** argv) {
     const tw::test::SyntheticSong song = tw::test::SynthesizeSong(plan);
     const char* format = memory ? "mem" : kFormats[i % 4];
     SongAnalysis a;
+    std::string analysed_path;
     const auto start = tw::bench::Clock::now();
+    const std::clock_t cpu_start = std::clock();
     if (memory) {
       a = tw::analysis::AnalyzeSamples({song.mono.data(), song.mono.size(), 44100});
     } else {
@@ -154,14 +181,15 @@ int main(int argc, char** argv) {
         std::printf("%-40s cannot be written as %s\n", plan.name.c_str(), format);
         continue;
       }
-      const auto analysis_start = tw::bench::Clock::now();
       a = tw::analysis::AnalyzeSong(path);
-      (void)analysis_start;
+      analysed_path = path;
     }
     Row row;
     row.ms = tw::bench::Ms(tw::bench::Clock::now() - start);
+    const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
     row.seconds = static_cast<double>(song.mono.size()) / 44100;
     per_minute.Add(row.ms * 240 / row.seconds);
+    cpu_per_minute.Add(cpu_ms * 240 / row.seconds);
     row.name = plan.name;
     row.steady = song.truth.steady;
     row.error = a.error;
@@ -173,6 +201,12 @@ int main(int argc, char** argv) {
     row.intro = ScoreSection(song.truth.intro, a.intro, period);
     row.brk = ScoreSection(song.truth.brk, a.brk, period);
     row.confidence = a.confidence;
+    if (!analysed_path.empty() && song.truth.steady) {
+      const double folded = tw::library::FoldTempo(static_cast<float>(song.truth.bpm));
+      row.detect_error = std::abs(
+          tw::library::DetectTempo(QString::fromStdString(analysed_path)).toDouble() - folded);
+      row.old_detect_error = std::abs(OldDetectTempo(analysed_path) - folded);
+    }
     CountElements(song.truth.intro, a.intro, row);
     CountElements(song.truth.brk, a.brk, row);
     std::printf("%-40s %5s %8.3f %6.3f %5.2f %4s %5s %5s %5.2f %6.0f  %s%s\n", row.name.c_str(),
@@ -218,6 +252,15 @@ int main(int argc, char** argv) {
     element_total += r.element_total;
   }
   const double n = static_cast<double>(rows.size());
+  int detect_songs = 0, detect_new = 0, detect_old = 0, detect_new_near = 0, detect_old_near = 0;
+  for (const Row& r : rows) {
+    if (r.detect_error < 0) continue;
+    ++detect_songs;
+    detect_new += r.detect_error <= 0.05 ? 1 : 0;
+    detect_old += r.old_detect_error <= 0.05 ? 1 : 0;
+    detect_new_near += r.detect_error <= 0.5 ? 1 : 0;
+    detect_old_near += r.old_detect_error <= 0.5 ? 1 : 0;
+  }
   std::printf("\nsongs: %zu (%d with a steady tempo)\n", rows.size(), steady);
   std::printf("tempo within 0.05 BPM (steady songs):      %5.1f%%  (goal 95%%)\n",
               100.0 * tempo_ok / std::max(1, steady));
@@ -234,6 +277,12 @@ int main(int argc, char** argv) {
               100 * songs_right / n);
   std::printf("element flags agreeing with the truth:     %5.1f%%\n",
               100.0 * element_hits / std::max(1, element_total));
+  if (detect_songs > 0) {
+    std::printf(
+        "DetectTempo (30 s window, folded), %d steady songs: within 0.05 BPM %d on the "
+        "grid, %d before; within 0.5 BPM %d on the grid, %d before\n",
+        detect_songs, detect_new, detect_old, detect_new_near, detect_old_near);
+  }
   std::printf("\nconfidence threshold: accepted songs right / share of songs accepted\n");
   for (const double threshold : {0.0, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9}) {
     int accepted = 0, right = 0;
@@ -246,5 +295,6 @@ int main(int argc, char** argv) {
                 accepted ? 100.0 * right / accepted : 0.0, 100 * accepted / n);
   }
   per_minute.Print(memory ? "analysis per 4 minutes (in memory)" : "decode+analysis per 4 minutes");
+  cpu_per_minute.Print("the same in processor time");
   return 0;
 }

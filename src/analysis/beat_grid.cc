@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace tw::analysis {
 namespace {
@@ -28,12 +26,15 @@ constexpr double kLoneSnareRatio = 2.0;
 constexpr double kSearchWindows[] = {0.03, 0.025, 0.015, 0.015};
 // An attack weaker than this (log10 energy ratio: about 2 dB) is no beat.
 constexpr double kMinimumAttack = 0.2;
-// The attack measure lags the sound by about this much: half a fine hop.
-constexpr double kAttackLatency = 0.0;
+// The attack measure leads the sound by about this much (it marks the hop the attack falls
+// in, from that hop's start), as measured on synthesized kicks.
+constexpr double kAttackLatency = -0.0024;
 // A drifting fit is taken only when it shifts the grid by this much somewhere and lowers the
 // residuals by this share.
 constexpr double kMinimumDriftSeconds = 0.006;
 constexpr double kDriftGain = 0.3;
+// The last beat of a song is an attack within this of its loudest passages.
+constexpr float kEndAttackBelowLoudestDb = 20.0f;
 // The pulse search: attacks at least 25 ms apart, above 1% of the loudest, at most 1200 of
 // them; tempos within 8% of the tracker's in steps of 0.1%, then 0.005%; a tempo change over
 // the song of up to 2% in steps of 0.25%, tried when it raises the pulse at all (the fit to the
@@ -180,10 +181,6 @@ Level CheckMetricalLevel(const OnsetEnvelopes& e, size_t first, size_t last, con
     }
   }
   const double bpm = 60.0 / (line.period * e.StepSeconds());
-  if (getenv("TW_ANALYSIS_DEBUG")) {
-    fprintf(stderr, "level at %.2f: sub on %.3g off %.3g even %.3g odd %.3g; mid on %.3g off %.3g even %.3g odd %.3g\n", bpm,
-            on[kSub], off[kSub], even[kSub], odd[kSub], on[kMid], off[kMid], even[kMid], odd[kMid]);
-  }
   const bool kick_between = off[kSub] >= kDoubleShare * on[kSub];
   const bool snare_between = off[kMid] >= on[kMid];
   const bool can_double = bpm * 2 <= kFastestBpm;
@@ -278,8 +275,8 @@ Pulses FindPulses(const std::vector<Onset>& onsets, double f0, double span) {
     weight += o.w;
   }
   centre /= weight;
-  const auto best_of = [&](double f_low, double f_high, double f_step, double d_low,
-                           double d_high, double d_step) {
+  const auto best_of = [&](double f_low, double f_high, double f_step, double d_low, double d_high,
+                           double d_step) {
     Pulse best;
     for (double d = d_low; d <= d_high + 1e-12; d += d_step) {
       for (double f = f_low; f <= f_high; f += f_step) {
@@ -319,8 +316,8 @@ BeatGrid PulseGrid(const Pulse& p) {
 
 // Fits `grid` to the attacks of `rise` near its beats between `from` and `to`, in ever
 // narrower windows; `points` gets the attacks of the last round.
-BeatGrid Refine(const std::vector<float>& rise, double hop, float floor, BeatGrid grid,
-                double from, double to, const std::vector<double>& windows, bool quadratic,
+BeatGrid Refine(const std::vector<float>& rise, double hop, float floor, BeatGrid grid, double from,
+                double to, const std::vector<double>& windows, bool quadratic,
                 std::vector<Point>& points) {
   const double k_low = std::ceil((from - grid.origin) / grid.period);
   const double k_high = std::floor((to - grid.origin) / grid.period);
@@ -418,12 +415,6 @@ BeatGrid FitBeatGrid(const OnsetEnvelopes& e, double from, double to) {
       drifting = true;
     }
   }
-  if (getenv("TW_ANALYSIS_DEBUG")) {
-    fprintf(stderr, "tracker %.3f bpm, pulse %.4f bpm drift %.4f (%.3g vs %.3g), beat %.4f bpm\n",
-            tracked_bpm, pulses.drifting.f0 * 60,
-            pulses.drifting.f1 * (to - from) / pulses.drifting.f0, drifting_weight, steady_weight,
-            60 / beat.period);
-  }
   grid.origin = beat.origin;
   grid.period = beat.period;
   grid.curve = beat.curve;
@@ -497,7 +488,28 @@ std::vector<double> GridBeats(const BeatGrid& grid, double from, double to) {
   const double tolerance = 0.05;
   double k = std::ceil((from - tolerance - grid.origin) / grid.period) - 2;
   while (grid.Time(k) < from - tolerance) k += 1;
-  for (; grid.Time(k) <= to; k += 1) beats.push_back(grid.Time(k));
+  // A beat on the song's first sample may come out a hair before it.
+  for (; grid.Time(k) <= to; k += 1) beats.push_back(std::max(0.0, grid.Time(k)));
+  return beats;
+}
+
+std::vector<double> WithoutSilentEnd(const OnsetEnvelopes& e, std::vector<double> beats) {
+  if (e.fine_level_db.empty()) return beats;
+  // Chord tones beating as they ring out make small rises too: an attack must also be loud.
+  std::vector<float> levels = e.fine_level_db;
+  const size_t at = levels.size() * 99 / 100;
+  std::nth_element(levels.begin(), levels.begin() + static_cast<long>(at), levels.end());
+  const float loud_enough = levels[at] - kEndAttackBelowLoudestDb;
+  while (!beats.empty()) {
+    Point p{0, 0, 0};
+    if (AttackNear(e.fine_rise, e.fine_seconds, static_cast<float>(kMinimumAttack), beats.back(),
+                   kSearchWindows[0], p)) {
+      const size_t index = std::min(e.fine_level_db.size() - 1,
+                                    static_cast<size_t>(std::max(0.0, p.t / e.fine_seconds)) + 2);
+      if (e.fine_level_db[index] >= loud_enough) break;
+    }
+    beats.pop_back();
+  }
   return beats;
 }
 

@@ -30,6 +30,10 @@ BeatGrid FitBeatGrid(const OnsetEnvelopes& envelopes, double from, double to);
 // The grid's beats from the first at or after `from` (less a small tolerance) to `to`.
 std::vector<double> GridBeats(const BeatGrid& grid, double from, double to);
 
+// `beats` without those after the last one that has an attack: a chord ringing out after the
+// final hit holds no beats.
+std::vector<double> WithoutSilentEnd(const OnsetEnvelopes& envelopes, std::vector<double> beats);
+
 }  // namespace tw::analysis
 
 #endif  // TUNEWRIGHT_ANALYSIS_BEAT_GRID_H_

@@ -9,12 +9,12 @@
 namespace tw::analysis {
 namespace {
 
-// 4096 decimated samples (0.37 s, 2.7 Hz bins) between the beats: the tonal lines show as
-// peaks, the drums' noise does not.
-constexpr int kWindow = 4096;
+// 2048 decimated samples (0.19 s, 5.4 Hz bins) between the beats: the tonal lines show as
+// peaks, the drums' noise does not, and at 180 BPM the kicks on either side stay out.
+constexpr int kWindow = 2048;
 // A bin is tonal when it is a local peak this many times above its neighbourhood's median.
 constexpr double kPeakOverMedian = 8.0;
-constexpr int kNeighbourhood = 24;
+constexpr int kNeighbourhood = 12;
 // Shares of the frame energy above which an element counts as present. Bass is measured
 // between the beats, where the kick has died away.
 constexpr double kBassShare = 0.15;

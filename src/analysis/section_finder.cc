@@ -16,6 +16,7 @@ constexpr int kMissingBarsAllowed = 1;
 // Another phrase alignment wins over the one starting with the music only when its
 // boundaries change this much more.
 constexpr double kAlignmentPreference = 1.5;
+constexpr int kMinimumBoundaries = 3;
 
 // The rise of sub-bass energy at a beat: linear, so a bass line under a pad counts for
 // little beside a kick.
@@ -23,9 +24,11 @@ double KickNear(const OnsetEnvelopes& e, double seconds) {
   const long centre = std::lround(seconds / e.StepSeconds());
   const std::vector<float>& energy = e.band_energy[0];
   double best = 0;
-  for (long i = std::max(1L, centre - 2); i <= centre + 2; ++i) {
+  // Silence before the song: a kick on its very first sample still rises.
+  for (long i = std::max(0L, centre - 2); i <= centre + 2; ++i) {
     if (i >= static_cast<long>(energy.size())) break;
-    best = std::max<double>(best, energy[static_cast<size_t>(i)] - energy[static_cast<size_t>(i - 1)]);
+    const double before = i > 0 ? energy[static_cast<size_t>(i - 1)] : 0.0;
+    best = std::max<double>(best, energy[static_cast<size_t>(i)] - before);
   }
   return best;
 }
@@ -57,12 +60,13 @@ Bars MeasureBars(const SectionInput& in) {
   const size_t count = bars.start.size() - 1;
   std::vector<std::array<double, OnsetEnvelopes::kBands>> bands(count);
   for (size_t j = 0; j < count; ++j) {
-    double kick = 0;
+    // The second strongest of the bar's four: a backbeat kicks twice a bar, and one stray
+    // hit does not make a beat.
+    std::array<double, kBeatsPerBar> kicks{};
     const size_t first_beat = static_cast<size_t>(in.first_downbeat) + j * kBeatsPerBar;
-    for (size_t b = first_beat; b < first_beat + kBeatsPerBar; ++b) {
-      kick += KickNear(e, in.beats[b]);
-    }
-    bars.kick.push_back(kick / kBeatsPerBar);
+    for (size_t b = 0; b < kBeatsPerBar; ++b) kicks[b] = KickNear(e, in.beats[first_beat + b]);
+    std::sort(kicks.begin(), kicks.end());
+    bars.kick.push_back(kicks[kBeatsPerBar - 2]);
     for (int b = 0; b < OnsetEnvelopes::kBands; ++b) {
       bands[j][static_cast<size_t>(b)] =
           std::log10(1e-6 + BandMean(e, b, bars.start[j], bars.start[j + 1]));
@@ -72,6 +76,7 @@ Bars MeasureBars(const SectionInput& in) {
   std::sort(sorted.begin(), sorted.end());
   const double usual = sorted[sorted.size() * 3 / 4];
   for (const double k : bars.kick) bars.has_beat.push_back(usual > 0 && k >= kKickShare * usual);
+
   bars.novelty.assign(count, 0);
   for (size_t j = 1; j < count; ++j) {
     double change = bars.has_beat[j] != bars.has_beat[j - 1] ? 2.0 : 0.0;
@@ -101,7 +106,9 @@ int PhraseAlignment(const Bars& bars, double* clarity) {
   for (int r = 1; r < kPhraseBars; ++r) {
     if (scores[r] > scores[best]) best = r;
   }
-  if (scores[best] < kAlignmentPreference * scores[0]) best = 0;
+  // Another alignment needs a few boundaries of its own to show.
+  if (scores[best] < kAlignmentPreference * scores[0] || counts[best] < kMinimumBoundaries)
+    best = 0;
   double second = 0;
   for (int r = 0; r < kPhraseBars; ++r) {
     if (r != best) second = std::max(second, scores[r]);

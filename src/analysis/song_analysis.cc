@@ -19,6 +19,8 @@ namespace {
 constexpr int kLowestRate = 8000;
 // Shorter songs hold no 32-beat section at any tempo we mix.
 constexpr double kShortestSeconds = 12.0;
+// A grid meeting fewer attacks than this is no tempo (noise, a drone).
+constexpr double kLowestTempoConfidence = 0.2;
 // Decoded in pieces so a cancel is seen within one.
 constexpr int64_t kReadFrames = 1 << 20;
 
@@ -75,7 +77,12 @@ SongAnalysis AnalyzeSamples(const MonoAudio& audio, const std::atomic<bool>* can
   if (Cancelled(cancel)) return Failed("cancelled");
   a.reason = grid.reason;
   if (grid.period <= 0) return a;
-  a.beats = GridBeats(grid, a.first_sound, a.last_sound);
+  a.beats = WithoutSilentEnd(envelopes, GridBeats(grid, a.first_sound, a.last_sound));
+  if (a.beats.size() < 2) {
+    a.beats.clear();
+    a.reason = "no steady beat";
+    return a;
+  }
   // The tempo over the song: the mean beat length, which is the grid's own where it is steady.
   a.bpm = a.beats.size() >= 2
               ? 60.0 * static_cast<double>(a.beats.size() - 1) / (a.beats.back() - a.beats.front())
@@ -110,6 +117,19 @@ SongAnalysis AnalyzeSamples(const MonoAudio& audio, const std::atomic<bool>* can
   if (a.reason.empty() && !sections.reason.empty()) a.reason = sections.reason;
   if (a.reason.empty() && a.downbeat_confidence < 0.5) a.reason = "the bars are not clearly marked";
   return a;
+}
+
+double AnalyzeTempo(const MonoAudio& audio) {
+  if (audio.sample_rate < kLowestRate || audio.frames == 0) return 0;
+  const OnsetEnvelopes envelopes = ComputeOnsetEnvelopes(audio);
+  double first = 0, last = 0;
+  FindSoundRange(envelopes, &first, &last);
+  if (last <= first) return 0;
+  const BeatGrid grid = FitBeatGrid(envelopes, first, last);
+  if (grid.period <= 0 || grid.confidence < kLowestTempoConfidence) return 0;
+  const std::vector<double> beats = GridBeats(grid, first, last);
+  if (beats.size() < 2) return 0;
+  return 60.0 * static_cast<double>(beats.size() - 1) / (beats.back() - beats.front());
 }
 
 SongAnalysis AnalyzeSong(const std::string& path, const std::atomic<bool>* cancel) {

@@ -80,6 +80,11 @@ struct MonoAudio {
 // mixing thread (it allocates and takes about a second for a 4-minute song).
 SongAnalysis AnalyzeSamples(const MonoAudio& audio, const std::atomic<bool>* cancel = nullptr);
 
+// The tempo of the beat grid alone (no bars, loudness or sections), not folded, for a tempo
+// reading of part of a song: 0 when it holds no steady beat or is shorter than about 8
+// seconds. Safe on any thread.
+double AnalyzeTempo(const MonoAudio& audio);
+
 // Decodes the audio file at `path` (any format the engine reads) and analyses it.
 SongAnalysis AnalyzeSong(const std::string& path, const std::atomic<bool>* cancel = nullptr);
 

@@ -13,9 +13,8 @@ namespace tw::cli {
 namespace {
 
 const CliCommand* const kCommands[] = {
-    &kInitCommand,     &kDetectTempoCommand, &kDemoCommand,
-    &kGenerateCommand, &kRenderCommand,      &kValidateCommand,
-    &kScanCommand,
+    &kInitCommand,   &kDetectTempoCommand, &kDemoCommand, &kGenerateCommand,
+    &kRenderCommand, &kValidateCommand,    &kScanCommand, &kAnalyzeCommand,
 };
 
 void PrintUsage(FILE* to) {

@@ -6,6 +6,7 @@
 
 #include "engine/decode_fixtures.h"
 #include "library/core/detect_tempo.h"
+#include "support/synthetic_song.h"
 
 namespace tw::library {
 namespace {
@@ -64,6 +65,32 @@ TEST(DetectTempoTest, DetectsAFilesTempoAndNamesWhatItCannotRead) {
   ASSERT_TRUE(test::WriteBytes(text.toStdString(), test::Bytes(2000, 'n')));
   EXPECT_EQ(DetectTempo(text, &error), QString::fromLatin1(kUnknownTempoText));
   EXPECT_TRUE(error.contains(text)) << error.toStdString();
+}
+
+// Readings on the beat grid: songs between 140 and 150 BPM with a backbeat once came out at
+// half tempo (70-75, which the fold keeps), and fractional tempos missed by up to 1.5 BPM.
+TEST(DetectTempoTest, ReadsFractionalTempiAndBackbeatsAtTheirOctave) {
+  struct Case {
+    double bpm;
+    test::KickPattern kick;
+  };
+  const Case cases[] = {{143.37, test::KickPattern::kBackbeat},
+                        {148.9, test::KickPattern::kBackbeat},
+                        {96.55, test::KickPattern::kFourOnTheFloor},
+                        {121.25, test::KickPattern::kBackbeat}};
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bpm);
+    test::SongPlan plan = test::ShortSongPlan(c.bpm, 11);
+    plan.kick_pattern = c.kick;
+    std::string path;
+    ASSERT_TRUE(
+        test::WriteSyntheticSong(test::SynthesizeSong(plan), dir.File("song"), "wav", &path));
+    QString error;
+    const QString tempo = DetectTempo(QString::fromStdString(path), &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_NEAR(tempo.toDouble(), c.bpm, 0.05) << tempo.toStdString();
+  }
 }
 
 }  // namespace

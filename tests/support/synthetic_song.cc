@@ -423,6 +423,9 @@ bool WriteSyntheticSong(const SyntheticSong& song, const std::string& base,
   } else if (format == "flac") {
     path = base + ".flac";
     command = "flac --silent -f -o '" + path + "' '" + wav + "'";
+  } else if (format == "aiff") {
+    path = base + ".aiff";
+    command = "sox '" + wav + "' '" + path + "'";
   }
   if (!command.empty()) {
     const bool ok = std::system((command + " >/dev/null 2>&1").c_str()) == 0;

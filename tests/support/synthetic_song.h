@@ -77,8 +77,8 @@ std::vector<SongPlan> TestSetPlans(int count);
 // the kick, and a drums-and-bass outro phrase.
 SongPlan ShortSongPlan(double bpm, uint32_t seed);
 
-// Writes `song` as 16-bit stereo WAV; then, for "mp3", "ogg" and "flac", encodes it with
-// lame, oggenc or flac and removes the WAV. False when writing or the encoder fails.
+// Writes `song` as 16-bit stereo WAV; then, for "mp3", "ogg", "aiff" and "flac", encodes it
+// with lame, oggenc, sox or flac and removes the WAV. False when writing or the encoder fails.
 bool WriteSyntheticSong(const SyntheticSong& song, const std::string& path_without_extension,
                         const std::string& format, std::string* written_path);
 

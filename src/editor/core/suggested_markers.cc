@@ -9,10 +9,10 @@ namespace {
 
 // Beat-list entries are written as the editor writes a new one: 3 decimals, line feed.
 constexpr int kBeatDecimals = 3;
+// A marker at 0 is unset: a section on the song's first sample starts a millisecond in.
+constexpr double kEarliestMarker = 0.001;
 
-// A stored marker of 0 s means "not set": a song whose first beat is its first sample gets its
-// begin marker at the earliest time the marker texts hold (their fourth decimal).
-float MarkerAt(double seconds) { return std::max(static_cast<float>(seconds), 0.0001f); }
+float Marker(double seconds) { return static_cast<float>(std::max(seconds, kEarliestMarker)); }
 
 QString BeatListText(const analysis::SuggestedSection& section) {
   QString text;
@@ -45,11 +45,11 @@ void Apply(const analysis::SuggestedSection& s, SectionFields f) {
     f.beat = f.bass = f.melody = f.vocal = 0;
     return;
   }
-  f.start = MarkerAt(s.start);
-  f.end = MarkerAt(s.end);
+  f.start = Marker(s.start);
+  f.end = Marker(s.end);
   f.beat_list = BeatListText(s);
-  f.loop_start = s.has_loop ? MarkerAt(s.loop.start) : 0.0f;
-  f.loop_end = s.has_loop ? MarkerAt(s.loop.end) : 0.0f;
+  f.loop_start = s.has_loop ? Marker(s.loop.start) : 0.0f;
+  f.loop_end = s.has_loop ? Marker(s.loop.end) : 0.0f;
   f.repeat = s.has_loop ? s.loop.repeat : 1;
   f.beat = s.beat.present ? 1 : 0;
   f.bass = s.bass.present ? 1 : 0;

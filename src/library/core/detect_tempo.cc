@@ -3,12 +3,14 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include <QFile>
 #include <QFileInfo>
 
+#include "analysis/song_analysis.h"
 #include "engine/decoder.h"
-#include "engine/tempo.h"
+#include "engine/read_frames.h"
 
 namespace tw::library {
 namespace {
@@ -71,14 +73,22 @@ QString DetectTempoOfDecoder(engine::Decoder& decoder, const QString& absolute_p
   const float length_seconds =
       static_cast<float>(static_cast<double>(decoder.LengthFrames()) / rate);
   const TempoWindow window = TempoAnalysisWindow(length_seconds);
-  // Between octave-related readings the tracker leans to the middle of the mixing range
-  // (its geometric centre), so fewer songs need the single fold below.
-  const double preferred_bpm = std::sqrt(kSlowestMixingBpm * kFastestMixingBpm);
   float bpm = 0;
   try {
-    bpm = static_cast<float>(engine::EstimateTempoBpm(
+    std::vector<float> samples;
+    const int64_t frames = engine::ReadFramesFloat(
         decoder, static_cast<int64_t>(window.start_seconds) * rate,
-        static_cast<int64_t>(window.end_seconds - window.start_seconds) * rate, preferred_bpm));
+        static_cast<int64_t>(window.end_seconds - window.start_seconds) * rate, &samples);
+    const int channels = decoder.Format().channels;
+    if (frames > 0 && channels > 0) {
+      std::vector<float> mono(static_cast<size_t>(frames));
+      for (int64_t i = 0; i < frames; ++i) {
+        float sum = 0;
+        for (int c = 0; c < channels; ++c) sum += samples[static_cast<size_t>(i * channels + c)];
+        mono[static_cast<size_t>(i)] = sum / static_cast<float>(channels);
+      }
+      bpm = static_cast<float>(analysis::AnalyzeTempo({mono.data(), mono.size(), rate}));
+    }
   } catch (const std::exception& e) {
     // The beat tracker reports what it cannot work with by throwing; one odd file must not
     // end a scan of thousands.
