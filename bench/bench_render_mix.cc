@@ -2,11 +2,14 @@
 // the same work done by the standard command-line tools: every song it plays decoded (lame
 // --decode for MP3, oggdec for Ogg, a copy for WAV) while lame -b 320 -m s encodes an hour of
 // real audio (the mix itself, decoded beforehand). The render pumps the mixer on one thread and
-// encodes on another; the tools get the same two cores, decoding on one while lame encodes on
-// the other. Also times `tunewright-cli demo`, which makes the library.
+// encodes in segments on every core; the tools get the same two cores, decoding on one while
+// lame encodes on the other. The floor is the tools' work one after the other. Also checks that
+// the mix decodes (the engine's MP3 decoder, reading the Info tag) to exactly the frames
+// rendered, and times `tunewright-cli demo`, which makes the library.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "app/core/console_dialogs.h"
 #include "app/core/startup.h"
 #include "audio/mix_export.h"
+#include "engine/decoder.h"
 #include "playlist/beat_grid.h"
 #include "playlist/playlist_parser.h"
 
@@ -124,6 +128,9 @@ int main(int argc, char** argv) {
   const double render_seconds = Since(started);
   const double mix_seconds = static_cast<double>(mix.rendered_frames()) / tw::engine::kMixRate;
   const bool tagged = HasInfoTag(mp3);
+  const std::unique_ptr<tw::engine::Decoder> decoded_mix =
+      tw::engine::OpenDecoder(QFile::encodeName(mp3).toStdString());
+  const int64_t decoded_frames = decoded_mix ? decoded_mix->LengthFrames() : -1;
 
   // An hour of real audio for lame to encode: the mix, decoded (not timed).
   const QString mix_wav = dir.filePath("mix-decoded.wav");
@@ -163,10 +170,14 @@ int main(int argc, char** argv) {
       static_cast<int>(songs.size()), decode_seconds, mix_seconds / 60, encode_seconds,
       tools_seconds, mix_seconds / tools_seconds);
   std::printf(
-      "ratio render / tools: %.2f (target <= 1.0); against the tools one after the "
-      "other (%.1f s): %.2f\n",
+      "ratio render / tools side by side: %.2f (target <= 1.0); ratio to the floor, the tools one "
+      "after the other (%.1f s): %.2f (target <= 0.6); %u cores\n",
       render_seconds / tools_seconds, decode_seconds + encode_seconds,
-      render_seconds / (decode_seconds + encode_seconds));
+      render_seconds / (decode_seconds + encode_seconds), std::thread::hardware_concurrency());
+  const bool exact = decoded_frames == mix.rendered_frames();
+  std::printf("decoded length: %lld of %lld frames rendered (%s)\n",
+              static_cast<long long>(decoded_frames), static_cast<long long>(mix.rendered_frames()),
+              exact ? "exact" : "NOT EXACT");
   tw::CloseDatabases(context.databases);
-  return tagged ? 0 : 1;
+  return tagged && exact ? 0 : 1;
 }

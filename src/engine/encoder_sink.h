@@ -17,6 +17,8 @@ namespace tw::engine {
 // Encodes what a decoding mixer renders on a thread of its own, fed through a preallocated
 // queue, so rendering the next blocks and encoding the last ones overlap. The producer waits
 // when the queue is full: it is the thread pulling the decoding mixer, never the output thread.
+// MP3 goes on from this thread to encoders on every core (OpenParallelMp3Writer), whose bounded
+// set of segments makes this thread, and through the queue the producer, wait in turn.
 class EncoderSink {
  public:
   static std::unique_ptr<EncoderSink> Open(EncoderFormat format, const std::string& path,
