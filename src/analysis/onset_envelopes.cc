@@ -8,6 +8,8 @@
 #include <cmath>
 #include <memory>
 
+#include "analysis/fftw_plan.h"
+
 namespace tw::analysis {
 namespace {
 
@@ -42,23 +44,6 @@ std::vector<float> Decimate(const MonoAudio& audio) {
   return out;
 }
 
-struct FftwPlan {
-  explicit FftwPlan(int n)
-      : in(fftw_alloc_real(n)),
-        out(fftw_alloc_complex(n / 2 + 1)),
-        plan(fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE)) {}
-  ~FftwPlan() {
-    fftw_destroy_plan(plan);
-    fftw_free(out);
-    fftw_free(in);
-  }
-  FftwPlan(const FftwPlan&) = delete;
-  FftwPlan& operator=(const FftwPlan&) = delete;
-  double* in;
-  fftw_complex* out;
-  fftw_plan plan;
-};
-
 void ComputeBands(OnsetEnvelopes& e) {
   const size_t values = e.detection.size();
   FftwPlan fft(kBandWindow);
@@ -80,7 +65,7 @@ void ComputeBands(OnsetEnvelopes& e) {
                       ? e.decimated[static_cast<size_t>(s)] * hann[k]
                       : 0.0;
     }
-    fftw_execute(fft.plan);
+    fft.Execute();
     for (int b = 0; b < OnsetEnvelopes::kBands; ++b) {
       double sum = 0;
       for (int k = edges[b]; k < edges[b + 1]; ++k) {

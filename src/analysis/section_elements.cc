@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/fftw_plan.h"
 #include "analysis/section_finder.h"
 
 namespace tw::analysis {
@@ -35,9 +36,9 @@ double Confidence(double share, double threshold) {
 
 void DetectElements(const OnsetEnvelopes& e, SuggestedSection& s) {
   if (!s.found || s.beats.size() < 2) return;
-  double* in = fftw_alloc_real(kWindow);
-  fftw_complex* out = fftw_alloc_complex(kWindow / 2 + 1);
-  const fftw_plan plan = fftw_plan_dft_r2c_1d(kWindow, in, out, FFTW_ESTIMATE);
+  const FftwPlan fft(kWindow);
+  double* in = fft.in;
+  const fftw_complex* out = fft.out;
   const double rate = e.decimated_rate;
   const double hz = rate / kWindow;
   std::vector<double> power(kWindow / 2 + 1), sorted;
@@ -53,7 +54,7 @@ void DetectElements(const OnsetEnvelopes& e, SuggestedSection& s) {
                   ? e.decimated[static_cast<size_t>(i)] * w
                   : 0.0;
     }
-    fftw_execute(plan);
+    fft.Execute();
     double total = 0;
     for (int k = 0; k <= kWindow / 2; ++k) {
       power[static_cast<size_t>(k)] = out[k][0] * out[k][0] + out[k][1] * out[k][1];
@@ -83,9 +84,6 @@ void DetectElements(const OnsetEnvelopes& e, SuggestedSection& s) {
     sum.vocal += f.vocal / total;
     ++frames;
   }
-  fftw_destroy_plan(plan);
-  fftw_free(out);
-  fftw_free(in);
   if (frames == 0) return;
   const Shares mean{sum.bass / frames, sum.melody / frames, sum.vocal / frames};
   s.bass = {mean.bass > kBassShare, Confidence(mean.bass, kBassShare)};
