@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -74,14 +73,7 @@ MusicLibraryWindow::MusicLibraryWindow(Services services, QWidget* opener)
     // No parent: Qt disables a disabled widget's child windows too, so a window owned by its
     // opener would lock itself with it.
     : QWidget(nullptr, Qt::Window), services_(std::move(services)), opener_lock_(opener) {
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(kTitle);
-  setMinimumSize(kMinWidth, kMinHeight);
-  if (!services_.font_family.isEmpty()) {
-    QFont f = font();
-    f.setFamily(services_.font_family);
-    setFont(f);
-  }
+  SetUpLibraryWindow(this, kTitle, services_.font_family, {kMinWidth, kMinHeight}, opener);
   full_ = MakeList();
   search_ = MakeList();
   search_->hide();
@@ -115,13 +107,6 @@ MusicLibraryWindow::MusicLibraryWindow(Services services, QWidget* opener)
   connect(full_, &QTreeWidget::itemSelectionChanged, this, &MusicLibraryWindow::StopPreview);
   connect(full_, &QTreeWidget::itemClicked, this, &MusicLibraryWindow::StopPreview);
 
-  if (opener != nullptr) {
-    const QRect frame = opener->geometry();
-    setGeometry(frame.x() + 40, frame.y() + 40, std::max(frame.width(), kMinWidth),
-                std::max(frame.height(), kMinHeight));
-  } else {
-    resize(1000, 700);
-  }
   LayOut();
 }
 

@@ -1,6 +1,9 @@
 #include "widgets/library_list.h"
 
+#include <algorithm>
+
 #include <QEvent>
+#include <QFont>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPalette>
@@ -10,6 +13,25 @@
 #include "data/search_clause.h"
 
 namespace tw {
+
+void SetUpLibraryWindow(QWidget* window, const QString& title, const QString& font_family,
+                        QSize minimum, const QWidget* opener) {
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowTitle(title);
+  window->setMinimumSize(minimum);
+  if (!font_family.isEmpty()) {
+    QFont f = window->font();
+    f.setFamily(font_family);
+    window->setFont(f);
+  }
+  if (opener != nullptr) {
+    const QRect frame = opener->geometry();
+    window->setGeometry(frame.x() + 40, frame.y() + 40, std::max(frame.width(), minimum.width()),
+                        std::max(frame.height(), minimum.height()));
+  } else {
+    window->resize(1000, 700);
+  }
+}
 
 QTreeWidget* MakeLibraryList(QWidget* parent, const QStringList& headers) {
   auto* list = new QTreeWidget(parent);
