@@ -1,9 +1,11 @@
 // The music library's folder scan on generated trees: new 3-minute MP3s per second (with the
 // tempo pool and with a single tempo thread), and the cost of a second scan of a 10,000-file
 // tree that is already catalogued. Usage: bench_scan [NEW_FILES] [CATALOGUED_FILES].
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -44,14 +46,17 @@ bool WriteSongMp3(const std::string& path) {
 
 struct ScanResult {
   double ms = 0;
+  double cpu_ms = 0;  // of every thread: what the scan costs on an idle machine
   int64_t rows = 0;
 };
 
 ScanResult TimeScan(tw::Databases& dbs, const QString& music, const QString& folder, int threads) {
   const auto start = Clock::now();
+  const std::clock_t cpu_start = std::clock();
   tw::library::ScanFolder job(dbs.file_catalogue, dbs.song_database, music, folder, threads);
   job.Wait();
-  return {Ms(Clock::now() - start), job.TakeReport().catalogued};
+  return {Ms(Clock::now() - start), 1000.0 * (std::clock() - cpu_start) / CLOCKS_PER_SEC,
+          job.TakeReport().catalogued};
 }
 
 }  // namespace
@@ -83,9 +88,11 @@ int main(int argc, char** argv) {
   for (int threads : {1, 0}) {
     dbs.file_catalogue.Execute("DELETE FROM files");
     const ScanResult r = TimeScan(dbs, music, music + "new", threads);
-    std::printf("new 3-minute MP3s, %d tempo thread(s): %lld files in %.0f ms = %.2f files/s\n",
-                threads == 0 ? cores : threads, static_cast<long long>(r.rows), r.ms,
-                r.rows * 1000.0 / r.ms);
+    std::printf(
+        "new 3-minute MP3s, %d tempo thread(s): %lld files in %.0f ms = %.2f files/s "
+        "(CPU %.0f ms per file)\n",
+        threads == 0 ? cores : threads, static_cast<long long>(r.rows), r.ms,
+        r.rows * 1000.0 / r.ms, r.cpu_ms / std::max<int64_t>(r.rows, 1));
   }
 
   // A catalogued tree: empty files under audio names (a catalogued file is never opened),

@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,14 +79,7 @@ DatabaseBrowser::DatabaseBrowser(Services services, QWidget* opener)
     // No parent: Qt disables a disabled widget's child windows too, so a window owned by its
     // opener would lock itself with it.
     : QWidget(nullptr, Qt::Window), services_(std::move(services)), opener_lock_(opener) {
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(kTitle);
-  setMinimumSize(kMinWidth, kMinHeight);
-  if (!services_.font_family.isEmpty()) {
-    QFont f = font();
-    f.setFamily(services_.font_family);
-    setFont(f);
-  }
+  SetUpLibraryWindow(this, kTitle, services_.font_family, {kMinWidth, kMinHeight}, opener);
   full_ = MakeList();
   search_ = MakeList();
   search_->hide();
@@ -120,7 +112,6 @@ DatabaseBrowser::DatabaseBrowser(Services services, QWidget* opener)
   connect(full_, &QTreeWidget::itemSelectionChanged, this, &DatabaseBrowser::StopPreview);
   connect(full_, &QTreeWidget::itemClicked, this, &DatabaseBrowser::StopPreview);
 
-  PlaceOverOpener(this, opener);
   initial_size_ = size();
   LayOut(true);
 }

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -21,8 +20,8 @@
 #include "data/sql_text.h"
 #include "library/core/music_library_rules.h"
 #include "library/scan_progress_window.h"
-#include "widgets/library_list.h"
 #include "widgets/preview_bar.h"
+#include "widgets/song_list.h"
 
 namespace tw {
 namespace {
@@ -36,11 +35,6 @@ constexpr int kMinHeight = 345;
 constexpr int kScanTickMs = 50;
 
 enum Column { kAdded = 0, kTempo = 1, kFile = 2, kFolder = 3 };
-
-int SelectedRow(const QTreeWidget* list) {
-  const auto selected = list->selectedItems();
-  return selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.first());
-}
 
 QString AbsolutePath(const QTreeWidgetItem* item) {
   return item->text(kFolder) + item->text(kFile);
@@ -74,14 +68,7 @@ MusicLibraryWindow::MusicLibraryWindow(Services services, QWidget* opener)
     // No parent: Qt disables a disabled widget's child windows too, so a window owned by its
     // opener would lock itself with it.
     : QWidget(nullptr, Qt::Window), services_(std::move(services)), opener_lock_(opener) {
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(kTitle);
-  setMinimumSize(kMinWidth, kMinHeight);
-  if (!services_.font_family.isEmpty()) {
-    QFont f = font();
-    f.setFamily(services_.font_family);
-    setFont(f);
-  }
+  SetUpLibraryWindow(this, kTitle, services_.font_family, {kMinWidth, kMinHeight}, opener);
   full_ = MakeList();
   search_ = MakeList();
   search_->hide();
@@ -92,8 +79,8 @@ MusicLibraryWindow::MusicLibraryWindow(Services services, QWidget* opener)
   order_ = new QComboBox(this);
   order_->addItems({"Order...", "Added", "BPM", "File", "Folder"});
   add_to_database_ = new QPushButton("Add to database", this);
-  search_field_ = new QLineEdit(kSearchPlaceholder, this);
-  search_field_->installEventFilter(this);
+  search_field_ = new tw::SearchField(
+      this, [this](const QString&) { FillFileList(search_); }, [this] { HideSearch(); });
   preview_bar_ = new PreviewBar(services_.preview, services_.play_icon, services_.stop_icon, this);
   preview_bar_->SetPlayHandler([this] { PlaySelected(); });
   scan_timer_ = new QTimer(this);
@@ -111,17 +98,9 @@ MusicLibraryWindow::MusicLibraryWindow(Services services, QWidget* opener)
     StopPreview();
     FillFileList(CurrentList());
   });
-  connect(search_field_, &QLineEdit::textChanged, this, &MusicLibraryWindow::SearchChanged);
   connect(full_, &QTreeWidget::itemSelectionChanged, this, &MusicLibraryWindow::StopPreview);
   connect(full_, &QTreeWidget::itemClicked, this, &MusicLibraryWindow::StopPreview);
 
-  if (opener != nullptr) {
-    const QRect frame = opener->geometry();
-    setGeometry(frame.x() + 40, frame.y() + 40, std::max(frame.width(), kMinWidth),
-                std::max(frame.height(), kMinHeight));
-  } else {
-    resize(1000, 700);
-  }
   LayOut();
 }
 
@@ -132,7 +111,10 @@ MusicLibraryWindow::~MusicLibraryWindow() {
 }
 
 QTreeWidget* MusicLibraryWindow::MakeList() {
-  QTreeWidget* list = MakeLibraryList(this, {"Added", "BPM", "File", "Folder"});
+  auto* list = new QTreeWidget(this);
+  list->setColumnCount(4);
+  list->setHeaderLabels({"Added", "BPM", "File", "Folder"});
+  SetUpSongList(list);
   connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { AddSelectedToDatabase(); });
   return list;
 }
@@ -185,21 +167,6 @@ void MusicLibraryWindow::FillFileList(QTreeWidget* list) {
 void MusicLibraryWindow::HideSearch() {
   search_->hide();
   search_active_ = false;
-}
-
-void MusicLibraryWindow::SearchChanged(const QString& text) {
-  if (text == QLatin1String(kSearchPlaceholder)) return;
-  if (text.trimmed().isEmpty()) {
-    HideSearch();
-    return;
-  }
-  FillFileList(search_);
-  search_field_->setFocus();
-}
-
-bool MusicLibraryWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == search_field_ && ApplySearchFieldFocus(search_field_, event)) HideSearch();
-  return QWidget::eventFilter(watched, event);
 }
 
 void MusicLibraryWindow::StopPreview() { preview_bar_->Stop(); }

@@ -91,13 +91,11 @@ class MusicLibraryWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   MusicLibraryWindow(Services services, QWidget* opener);
   QTreeWidget* MakeList();
   void LayOut();
-  void SearchChanged(const QString& text);
   void HideSearch();
   void EndScanDisplay();
   // The selected row of the current list, or null after the "Nothing selected" message.

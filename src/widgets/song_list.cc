@@ -1,11 +1,13 @@
 #include "widgets/song_list.h"
 
+#include <QFont>
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <utility>
 
 #include "data/search_clause.h"
+#include "widgets/opener_lock.h"
 
 namespace tw {
 
@@ -44,6 +46,19 @@ void SearchField::focusOutEvent(QFocusEvent* event) {
     if (on_cleared_) on_cleared_();
   }
   QLineEdit::focusOutEvent(event);
+}
+
+void SetUpLibraryWindow(QWidget* window, const QString& title, const QString& font_family,
+                        QSize minimum, const QWidget* opener) {
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowTitle(title);
+  window->setMinimumSize(minimum);
+  if (!font_family.isEmpty()) {
+    QFont f = window->font();
+    f.setFamily(font_family);
+    window->setFont(f);
+  }
+  PlaceOverOpener(window, opener);
 }
 
 void SetUpSongList(QTreeWidget* list) {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QLineEdit>
+#include <QSize>
 #include <QString>
 
 class QTreeWidget;
@@ -29,6 +30,11 @@ class SearchField : public QLineEdit {
   std::function<void(const QString&)> on_search_;
   std::function<void()> on_cleared_;
 };
+
+// What every library window is: deleted on close, with its title, the interface font (when
+// one is given), at least `minimum` in size, and placed over its opener (PlaceOverOpener).
+void SetUpLibraryWindow(QWidget* window, const QString& title, const QString& font_family,
+                        QSize minimum, const QWidget* opener);
 
 // Sets up a song list: one full row selected at a time, fixed column widths (a width of 0
 // hides a column), and a selection that stays visible when the list loses the focus.
