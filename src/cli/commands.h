@@ -13,6 +13,7 @@ extern const CliCommand kGenerateCommand;
 extern const CliCommand kRenderCommand;
 extern const CliCommand kValidateCommand;
 extern const CliCommand kAnalyzeCommand;
+extern const CliCommand kAddCommand;
 
 }  // namespace tw::cli
 

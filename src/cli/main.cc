@@ -15,7 +15,7 @@ namespace {
 const CliCommand* const kCommands[] = {
     &kInitCommand,     &kDetectTempoCommand, &kDemoCommand,
     &kGenerateCommand, &kRenderCommand,      &kValidateCommand,
-    &kAnalyzeCommand,
+    &kAnalyzeCommand,  &kAddCommand,
 };
 
 void PrintUsage(FILE* to) {
