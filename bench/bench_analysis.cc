@@ -2,6 +2,8 @@
 // by construction, encoded as WAV, AIFF, MP3 and OGG. Reports the tempo, beat, bar and section
 // figures, the confidence threshold that keeps accepted suggestions right, and the time per
 // song. Usage: bench_analysis [--count N] [--dir DIR] [--memory] [--only SUBSTRING] [--verbose]
+//   [--from N]
+//   --from N skips the first N songs: songs 0-63 tuned the analysis, later ones did not.
 //   --dir keeps the encoded set between runs (it is made once); --memory analyses the
 //   synthesized samples without encoding them.
 #include <algorithm>
@@ -144,6 +146,7 @@ int main(int argc, char** argv) {
   std::string only;
   bool memory = false;
   bool verbose = false;
+  int from = 0;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--count") && i + 1 < argc)
       count = std::atoi(argv[++i]);
@@ -155,6 +158,8 @@ int main(int argc, char** argv) {
       memory = true;
     else if (!std::strcmp(argv[i], "--verbose"))
       verbose = true;
+    else if (!std::strcmp(argv[i], "--from") && i + 1 < argc)
+      from = std::atoi(argv[++i]);
   }
   std::filesystem::create_directories(dir);
   std::vector<Row> rows;
@@ -164,6 +169,7 @@ int main(int argc, char** argv) {
   const auto plans = tw::test::TestSetPlans(count);
   for (size_t i = 0; i < plans.size(); ++i) {
     const tw::test::SongPlan& plan = plans[i];
+    if (static_cast<int>(i) < from) continue;
     if (!only.empty() && plan.name.find(only) == std::string::npos) continue;
     const tw::test::SyntheticSong song = tw::test::SynthesizeSong(plan);
     const char* format = memory ? "mem" : kFormats[i % 4];

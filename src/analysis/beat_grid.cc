@@ -20,8 +20,8 @@ constexpr double kFastestBpm = 185.0;
 // share are off-beats (a double-time reading).
 constexpr double kDoubleShare = 0.55;
 constexpr double kHalveShare = 0.25;
-// A snare on one beat in four stands this many times above each of the other three.
-constexpr double kLoneSnareRatio = 2.0;
+// A snare or kick on one beat in four stands this many times above each of the other three.
+constexpr double kLoneHitRatio = 2.0;
 // The fit's search windows around each predicted beat, narrowing as the grid settles.
 constexpr double kSearchWindows[] = {0.03, 0.025, 0.015, 0.015};
 // An attack weaker than this (log10 energy ratio: about 2 dB) is no beat.
@@ -167,7 +167,7 @@ BeatGrid Relevel(const BeatGrid& g, Level level) {
 Level CheckMetricalLevel(const OnsetEnvelopes& e, size_t first, size_t last, const BeatGrid& line) {
   constexpr int kSub = 0, kMid = 2;
   double on[3] = {0, 0, 0}, off[3] = {0, 0, 0}, even[3] = {0, 0, 0}, odd[3] = {0, 0, 0};
-  double mid_by_four[4] = {0, 0, 0, 0};
+  double mid_by_four[4] = {0, 0, 0, 0}, sub_by_four[4] = {0, 0, 0, 0};
   const double k_first = std::ceil((static_cast<double>(first) - line.origin) / line.period);
   for (double k = k_first;; k += 1) {
     const double v = line.Time(k);
@@ -177,7 +177,7 @@ Level CheckMetricalLevel(const OnsetEnvelopes& e, size_t first, size_t last, con
       on[band] += a;
       off[band] += BandAccent(e, band, v + line.period / 2);
       (static_cast<long>(k) % 2 == 0 ? even : odd)[band] += a;
-      if (band == kMid) mid_by_four[static_cast<long>(k - k_first) % 4] += a;
+      (band == kMid ? mid_by_four : sub_by_four)[static_cast<long>(k - k_first) % 4] += a;
     }
   }
   const double bpm = 60.0 / (line.period * e.StepSeconds());
@@ -191,15 +191,18 @@ Level CheckMetricalLevel(const OnsetEnvelopes& e, size_t first, size_t last, con
   const double weak_sub = std::min(even[kSub], odd[kSub]);
   const double strong_mid = odd_weak ? even[kMid] : odd[kMid];
   const double weak_mid = odd_weak ? odd[kMid] : even[kMid];
-  // A snare on one beat in four is a backbeat at half this tempo.
-  int snare = 0;
-  for (int i = 1; i < 4; ++i) {
-    if (mid_by_four[i] > mid_by_four[snare]) snare = i;
-  }
-  bool lone_snare = mid_by_four[snare] > 0;
-  for (int i = 0; i < 4; ++i) {
-    if (i != snare && mid_by_four[i] * kLoneSnareRatio > mid_by_four[snare]) lone_snare = false;
-  }
+  // A snare, or a kick, on one beat in four is a backbeat at half this tempo.
+  const auto lone = [](const double(&by_four)[4]) {
+    int top = 0;
+    for (int i = 1; i < 4; ++i) {
+      if (by_four[i] > by_four[top]) top = i;
+    }
+    for (int i = 0; i < 4; ++i) {
+      if (i != top && by_four[i] * kLoneHitRatio > by_four[top]) return false;
+    }
+    return by_four[top] > 0;
+  };
+  const bool lone_snare = lone(mid_by_four) || lone(sub_by_four);
   if ((weak_sub < kHalveShare * strong_sub && weak_mid < strong_mid && can_halve) ||
       (lone_snare && can_halve) || bpm > kFastestBpm) {
     // The beats of the half tempo are those with the kick.

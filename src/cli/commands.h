@@ -14,6 +14,7 @@ extern const CliCommand kRenderCommand;
 extern const CliCommand kValidateCommand;
 extern const CliCommand kScanCommand;
 extern const CliCommand kAnalyzeCommand;
+extern const CliCommand kAddCommand;
 
 }  // namespace tw::cli
 

@@ -13,8 +13,8 @@ namespace tw::cli {
 namespace {
 
 const CliCommand* const kCommands[] = {
-    &kInitCommand,   &kDetectTempoCommand, &kDemoCommand, &kGenerateCommand,
-    &kRenderCommand, &kValidateCommand,    &kScanCommand, &kAnalyzeCommand,
+    &kInitCommand,     &kDetectTempoCommand, &kDemoCommand,    &kGenerateCommand, &kRenderCommand,
+    &kValidateCommand, &kScanCommand,        &kAnalyzeCommand, &kAddCommand,
 };
 
 void PrintUsage(FILE* to) {
