@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -23,21 +25,25 @@
 #include "audio/mix_fixture.h"
 #include "data/preferences.h"
 #include "data/song_record.h"
+#include "editor/beat_sync_window.h"
 #include "editor/core/record_validation.h"
 #include "editor/record_editor_window.h"
 #include "editor/waveform_canvas.h"
 #include "library/core/demo_library.h"
 #include "library/core/demo_song.h"
 #include "library/database_browser.h"
+#include "library/music_library_window.h"
 #include "playlist/playlist_parser.h"
 #include "support/print_qstring.h"
 #include "support/scripted_dialogs.h"
+#include "support/synthetic_song.h"
 #include "support/temp_root.h"
 #include "widgets/preview_bar.h"
 
 namespace tw {
 namespace {
 
+using editor::BeatSyncWindow;
 using editor::RecordEditorWindow;
 
 template <typename T>
@@ -75,8 +81,10 @@ class AnnotationRoadTest : public ::testing::Test {
     window_->show();
   }
   void TearDown() override {
+    if (BeatSyncWindow* beat_test = TopLevel<BeatSyncWindow>()) beat_test->close();
     if (RecordEditorWindow* editor = TopLevel<RecordEditorWindow>()) editor->CloseEditor();
     if (DatabaseBrowser* browser = TopLevel<DatabaseBrowser>()) browser->close();
+    if (MusicLibraryWindow* library = TopLevel<MusicLibraryWindow>()) library->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     player_.reset();
     window_.reset();
@@ -269,6 +277,70 @@ TEST_F(AnnotationRoadTest, ANewWavIsMarkedSavedAndPlayedInTheNextRandomPlaylist)
   for (const PlaylistEntry& e : context_.playlist.entries) found |= e.filename == "new song.wav";
   EXPECT_TRUE(found) << context_.preferences.IDs.toStdString();
   EXPECT_EQ(window_->PlaylistList()->topLevelItemCount(), context_.playlist.size());
+}
+
+TEST_F(AnnotationRoadTest, AScannedFlacGetsItsSuggestionCheckedAgainstClicksAndSaved) {
+  // A new folder in the music folder with a FLAC song: 32 bars at 122 BPM.
+  const QString music = context_.preferences.Path_audiofiles;
+  ASSERT_TRUE(QDir().mkpath(music + "new"));
+  const test::SyntheticSong synthetic = test::SynthesizeSong(test::ShortSongPlan(122, 9));
+  std::string written;
+  ASSERT_TRUE(
+      test::WriteSyntheticSong(synthetic, (music + "new/fresh").toStdString(), "flac", &written))
+      << "flac is needed";
+
+  window_->Run(MainCommand::kMusicLibrary);
+  MusicLibraryWindow* library = TopLevel<MusicLibraryWindow>();
+  ASSERT_TRUE(library);
+  dialogs_.ChooseNext(music + "new");
+  QTest::mouseClick(library->AddFolderButton(), Qt::LeftButton);
+  ASSERT_TRUE(library->Scan());
+  library->Scan()->Wait();
+  library->Tick();
+  // Beside the demo songs, catalogued as added when the library was made.
+  ASSERT_EQ(library->FullList()->topLevelItemCount(), 3);
+  QTreeWidgetItem* row = library->FullList()->findItems("fresh.flac", Qt::MatchExactly, 2).value(0);
+  ASSERT_TRUE(row);
+  EXPECT_NEAR(row->text(1).toDouble(), 122, 0.05);
+  EXPECT_EQ(row->text(0), "No");
+
+  // Into the record editor, which fills the markers from the analysis at once.
+  library->FullList()->setCurrentItem(row);
+  QTest::mouseClick(library->AddToDatabaseButton(), Qt::LeftButton);
+  RecordEditorWindow* w = LoadedEditor();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->Analysis());
+  w->Analysis()->Wait();
+  w->SuggestTick();
+  const double beat = 60.0 / 122;
+  EXPECT_NEAR(w->Song().record.introstart, synthetic.truth.intro.start, beat);
+  EXPECT_NEAR(w->Song().record.breakstart, synthetic.truth.brk.start, beat);
+  w->findChild<QLineEdit*>("Artist")->setText("Fresh");
+  w->findChild<QLineEdit*>("Title")->setText("Start");
+
+  // The break against the program's own click track, then back to the editor.
+  QFile::remove(context_.paths.BeatsFile());
+  ASSERT_TRUE(QFile::copy(TW_SOURCE_DIR "/assets/beats.wav", context_.paths.BeatsFile()));
+  QTest::mouseClick(w->findChild<QPushButton*>("Beat sync test"), Qt::LeftButton);
+  EXPECT_TRUE(dialogs_.Messages().empty()) << dialogs_.Messages().front().toStdString();
+  auto* beat_test = dynamic_cast<BeatSyncWindow*>(w->BeatTestWindow());
+  ASSERT_TRUE(beat_test);
+  QTest::mouseClick(beat_test->findChild<QToolButton*>("Break Play"), Qt::LeftButton);
+  EXPECT_EQ(beat_test->Test().Playing(), TestSection::kBreak);
+  QTest::mouseClick(beat_test->findChild<QPushButton*>("Close"), Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w->isEnabled());
+
+  QTest::mouseClick(w->findChild<QPushButton*>("Save"), Qt::LeftButton);
+  EXPECT_TRUE(dialogs_.Messages().empty()) << dialogs_.Messages().front().toStdString();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(TopLevel<RecordEditorWindow>());
+  EXPECT_EQ(row->text(0), "Yes");
+  EXPECT_EQ(context_.databases.song_database.LookupText(
+                "SELECT artist FROM music WHERE filename = 'new/fresh.flac'"),
+            "Fresh");
+  library->CloseButton()->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
