@@ -78,9 +78,11 @@ TEST_F(SongFileChecksTest, RefusesEachUnusableFileWithItsMessage) {
       {Wav(music_ + "LOUD.WAV", 2), ""},
       {Flac(music_ + "lossless.FLAC"), ""},
       {music_ + "notes.txt",
-       "notes.txt does not have a supported audioformat (.mp1, ,.mp2, .mp3, .ogg, .wav, .aiff)."},
+       "notes.txt does not have a supported audioformat (.mp1, ,.mp2, .mp3, .ogg, .wav, .aiff, "
+       ".flac)."},
       {Wav(music_ + "noext", 2),
-       "noext does not have a supported audioformat (.mp1, ,.mp2, .mp3, .ogg, .wav, .aiff)."},
+       "noext does not have a supported audioformat (.mp1, ,.mp2, .mp3, .ogg, .wav, .aiff, "
+       ".flac)."},
       {Wav(music_ + "high.wav", 2, 48000),
        "high.wav does not have a supported samplerate of 44100 Hz."},
       {Wav(music_ + "mono.wav", 1), "mono.wav is not stereo."},

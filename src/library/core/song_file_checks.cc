@@ -57,7 +57,8 @@ QString SongFileRefusal(Database& songs, const QString& music_folder,
   // stored under a name that no later lookup finds.
   if (!IsBelow(absolute_path, music_folder)) return name + " is not in the music directory.";
   if (!HasSongFileExtension(name)) {
-    return name + " does not have a supported audioformat (.mp1, ,.mp2, .mp3, .ogg, .wav, .aiff).";
+    return name +
+           " does not have a supported audioformat (.mp1, ,.mp2, .mp3, .ogg, .wav, .aiff, .flac).";
   }
   engine::AudioFormat format;
   if (const std::unique_ptr<engine::Decoder> decoder =
