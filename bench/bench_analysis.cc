@@ -33,7 +33,7 @@ using tw::test::SongTruth;
 constexpr double kBeatTolerance = 0.035;
 // The formats the program plays. FLAC is not among them (the engine refuses it), so the
 // lossless half of the set is WAV and AIFF.
-constexpr const char* kFormats[] = {"wav", "aiff", "mp3", "ogg"};
+constexpr const char* kFormats[] = {"wav", "flac", "mp3", "ogg"};
 
 // One-to-one matches within the tolerance, greedy in time order.
 struct BeatScore {
