@@ -22,43 +22,45 @@ bool PauseForWindow(AppContext& context, const TransportHooks& transport) {
   return playing;
 }
 
+// How a library window of this theme opens the record editor.
+std::function<void(QWidget*, const RecordEditorRequest&)> EditorOpener(AppContext& context,
+                                                                       bool dark_background) {
+  return [&context, dark_background](QWidget* window, const RecordEditorRequest& request) {
+    OpenRecordEditor(context, window, dark_background, request);
+  };
+}
+
 }  // namespace
 
 QWidget* OpenDatabaseWindow(AppContext& context, QWidget* opener, bool dark_background,
                             TransportHooks transport) {
   const bool resume = PauseForWindow(context, transport);
-  DatabaseBrowser::Services services{
-      context.databases,
-      context.dialogs,
-      context.paths,
-      context.preferences.Path_audiofiles,
-      context.preview,
-      context.playlist,
-      context.interface_font_family,
-      MakeIcon(IconId::kPlay, dark_background),
-      MakeIcon(IconId::kStop, dark_background),
-      [&context, dark_background](QWidget* window, const RecordEditorRequest& request) {
-        OpenRecordEditor(context, window, dark_background, request);
-      },
-      resume ? transport.play : std::function<void()>()};
+  DatabaseBrowser::Services services{context.databases,
+                                     context.dialogs,
+                                     context.paths,
+                                     context.preferences.Path_audiofiles,
+                                     context.preview,
+                                     context.playlist,
+                                     context.interface_font_family,
+                                     MakeIcon(IconId::kPlay, dark_background),
+                                     MakeIcon(IconId::kStop, dark_background),
+                                     EditorOpener(context, dark_background),
+                                     resume ? transport.play : std::function<void()>()};
   return DatabaseBrowser::Open(std::move(services), opener);
 }
 
 QWidget* OpenMusicLibraryWindow(AppContext& context, QWidget* opener, bool dark_background,
                                 TransportHooks transport) {
   const bool resume = PauseForWindow(context, transport);
-  MusicLibraryWindow::Services services{
-      context.databases,
-      context.dialogs,
-      context.preferences.Path_audiofiles,
-      context.preview,
-      context.interface_font_family,
-      MakeIcon(IconId::kPlay, dark_background),
-      MakeIcon(IconId::kStop, dark_background),
-      [&context, dark_background](QWidget* window, const RecordEditorRequest& request) {
-        OpenRecordEditor(context, window, dark_background, request);
-      },
-      resume ? transport.play : std::function<void()>()};
+  MusicLibraryWindow::Services services{context.databases,
+                                        context.dialogs,
+                                        context.preferences.Path_audiofiles,
+                                        context.preview,
+                                        context.interface_font_family,
+                                        MakeIcon(IconId::kPlay, dark_background),
+                                        MakeIcon(IconId::kStop, dark_background),
+                                        EditorOpener(context, dark_background),
+                                        resume ? transport.play : std::function<void()>()};
   return MusicLibraryWindow::Open(std::move(services), opener);
 }
 
