@@ -81,11 +81,6 @@ int RunAdd(const QCommandLineParser& parser) {
     }
     editor::EditorSong song = editor::NewEditorSong(
         absolute, library::FormatTempo(library::FoldTempo(static_cast<float>(a.bpm))));
-    const library::SongFileTags tags = library::ReadSongFileTags(absolute);
-    song.record.artist = tags.artist;
-    song.record.title = tags.title;
-    song.record.year = tags.year.toLongLong();
-    song.record.genre = tags.genre;
     editor::ApplySuggestedMarkers(a, song.record);
     const editor::SaveResult result = editor::SaveRecord(
         song, editor::SaveMode::kInsert, {prefs.Path_audiofiles, prefs.Path_sleevesfiles}, songs,

@@ -32,7 +32,6 @@
 #include "editor/field_suggestion_lists.h"
 #include "editor/waveform/song_samples.h"
 #include "editor/waveform_canvas.h"
-#include "engine/tags.h"
 
 namespace tw::editor {
 
@@ -356,13 +355,6 @@ bool RecordEditorWindow::LoadIntoEditor(const QString& path, const QString& temp
     fields_[kBpm]->setText(BpmFieldText(song_.record.bpm));
   } else {
     fields_[kBpm]->setText(tempo_text);
-    engine::TrackTags tags;
-    if (engine::ReadTags(path.toStdString(), &tags)) {
-      fields_[kArtist]->setText(QString::fromStdString(tags.artist));
-      fields_[kTitle]->setText(QString::fromStdString(tags.title));
-      fields_[kYear]->setText(QString::fromStdString(tags.year));
-      fields_[kGenre]->setText(QString::fromStdString(tags.genre));
-    }
   }
   load_timer_.start();
   return true;
@@ -370,11 +362,10 @@ bool RecordEditorWindow::LoadIntoEditor(const QString& path, const QString& temp
 
 void RecordEditorWindow::FillFields() {
   const SongRecord& r = song_.record;
-  if (song_.from_database) {
-    const QString texts[] = {
-        r.artist, r.title, r.label, r.catno, r.country, QString::number(r.year), r.genre};
-    for (int i = kArtist; i <= kGenre; ++i) fields_[i]->setText(texts[i]);
-  }
+  // A new song's year comes from its tags; without one the field stays empty.
+  const QString year = song_.from_database || r.year != 0 ? QString::number(r.year) : QString();
+  const QString texts[] = {r.artist, r.title, r.label, r.catno, r.country, year, r.genre};
+  for (int i = kArtist; i <= kGenre; ++i) fields_[i]->setText(texts[i]);
   ShowFlags();
   fields_[kSleeve]->setText(song_.record.sleeve);
   ShowSleeve(song_.record.sleeve);

@@ -21,6 +21,7 @@
 #include "data/search_clause.h"
 #include "data/sql_text.h"
 #include "library/core/detect_tempo.h"
+#include "library/core/song_file_checks.h"
 #include "playlist/playlist_entry.h"
 #include "widgets/preview_bar.h"
 #include "widgets/song_list.h"
@@ -266,7 +267,6 @@ void DatabaseBrowser::AddSong() {
   request.absolute_path = song->absolute_path;
   request.file_name = song->file_name;
   request.tempo = song->tempo;
-  request.tags = song->tags;
   if (services_.open_record_editor) services_.open_record_editor(this, request);
 }
 

@@ -258,7 +258,6 @@ void MusicLibraryWindow::AddSelectedToDatabase() {
   request.absolute_path = AbsolutePath(item);
   request.file_name = item->text(kFile);
   request.tempo = item->text(kTempo);
-  request.tags = library::ReadSongFileTags(request.absolute_path);
   if (services_.open_record_editor) services_.open_record_editor(this, request);
 }
 

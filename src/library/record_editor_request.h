@@ -3,8 +3,6 @@
 
 #include <QString>
 
-#include "library/core/song_file_checks.h"
-
 namespace tw {
 
 // What the record editor is opened with from a library window: a new song (the
@@ -13,11 +11,10 @@ namespace tw {
 struct RecordEditorRequest {
   enum class Mode { kAdd, kEdit };
   Mode mode = Mode::kEdit;
-  QString id;                  // kEdit: the song's `music`.`id`
-  QString absolute_path;       // the song file
-  QString file_name;           // the file-name part, for the editor's title
-  QString tempo;               // kAdd: the detected tempo; kEdit: empty, the stored tempo is used
-  library::SongFileTags tags;  // kAdd: the file's tags
+  QString id;             // kEdit: the song's `music`.`id`
+  QString absolute_path;  // the song file
+  QString file_name;      // the file-name part, for the editor's title
+  QString tempo;          // kAdd: the detected tempo; kEdit: empty, the stored tempo is used
 };
 
 }  // namespace tw

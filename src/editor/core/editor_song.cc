@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -10,6 +11,7 @@
 #include "data/marker_text.h"
 #include "data/schema.h"
 #include "data/sql_text.h"
+#include "engine/tags.h"
 
 namespace tw::editor {
 namespace {
@@ -33,6 +35,13 @@ EditorSong NewEditorSong(const QString& path, const QString& tempo_text) {
   EditorSong song;
   song.record.filename = path;
   song.record.bpm = static_cast<float>(LeadingNumber(tempo_text));
+  engine::TrackTags tags;
+  if (engine::ReadTags(QFile::encodeName(path).toStdString(), &tags)) {
+    song.record.artist = QString::fromStdString(tags.artist);
+    song.record.title = QString::fromStdString(tags.title);
+    song.record.year = QString::fromStdString(tags.year).toLongLong();
+    song.record.genre = QString::fromStdString(tags.genre);
+  }
   return song;
 }
 

@@ -53,8 +53,9 @@ struct EditorSong {
   bool from_database = false;
 };
 
-// Add: a fresh record for the file at `path` with the detected or typed tempo: no markers,
-// repeat counts 0, empty beat lists.
+// Add: a fresh record for the file at `path` with the detected or typed tempo and the file's
+// tags (artist, title, year, genre; empty for a file without them): no markers, repeat counts
+// 0, empty beat lists.
 EditorSong NewEditorSong(const QString& path, const QString& tempo_text);
 
 // Edit: the row of `music` whose filename is `path` without the music folder, as the editor

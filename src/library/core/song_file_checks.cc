@@ -12,7 +12,6 @@
 #include "data/dialogs.h"
 #include "data/sql_text.h"
 #include "engine/decoder.h"
-#include "engine/tags.h"
 #include "library/core/detect_tempo.h"
 
 namespace tw::library {
@@ -71,13 +70,6 @@ QString SongFileRefusal(Database& songs, const QString& music_folder,
   return {};
 }
 
-SongFileTags ReadSongFileTags(const QString& absolute_path) {
-  engine::TrackTags tags;
-  if (!engine::ReadTags(FilePath(absolute_path), &tags)) return {};
-  return {QString::fromStdString(tags.artist), QString::fromStdString(tags.title),
-          QString::fromStdString(tags.year), QString::fromStdString(tags.genre)};
-}
-
 std::optional<SongToAdd> ChooseSongToAdd(Database& songs, Dialogs& dialogs,
                                          const QString& music_folder) {
   if (music_folder.isEmpty()) {
@@ -93,7 +85,7 @@ std::optional<SongToAdd> ChooseSongToAdd(Database& songs, Dialogs& dialogs,
     dialogs.Message(kActionNotAllowed, refusal, DialogIcon::kWarning);
     return std::nullopt;
   }
-  return SongToAdd{path, QFileInfo(path).fileName(), DetectTempo(path), ReadSongFileTags(path)};
+  return SongToAdd{path, QFileInfo(path).fileName(), DetectTempo(path)};
 }
 
 }  // namespace tw::library

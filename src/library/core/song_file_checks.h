@@ -41,26 +41,16 @@ QString AddSongStartPath(Database& songs, const QString& music_folder);
 // the sample-rate refusal.
 QString SongFileRefusal(Database& songs, const QString& music_folder, const QString& absolute_path);
 
-// The tags a new record starts from; empty fields for a file without them.
-struct SongFileTags {
-  QString artist;
-  QString title;
-  QString year;
-  QString genre;
-};
-SongFileTags ReadSongFileTags(const QString& absolute_path);
-
 // A file the user chose and the checks admitted, with what the record editor starts from.
 struct SongToAdd {
   QString absolute_path;
   QString file_name;  // without folder: the editor's title
   QString tempo;      // DetectTempo's text
-  SongFileTags tags;
 };
 
 // "Add record" up to the record editor: asks for a file, refuses it with a warning titled
-// "Action not allowed" when it cannot become a song, else detects its tempo and reads its
-// tags. Nothing when the user cancelled or a refusal was shown.
+// "Action not allowed" when it cannot become a song, else detects its tempo (the record
+// editor reads the tags). Nothing when the user cancelled or a refusal was shown.
 std::optional<SongToAdd> ChooseSongToAdd(Database& songs, Dialogs& dialogs,
                                          const QString& music_folder);
 
