@@ -71,13 +71,9 @@ int RunAnalyze(const QCommandLineParser& parser) {
   int status = kExitOk;
   for (const QString& path : files) {
     const QFileInfo info(path);
-    analysis::SongAnalysis result;
-    // Opening a FIFO or a device would wait for a writer, or read for ever.
-    if (info.exists() && !info.isFile()) {
-      result.error = "not a regular file";
-    } else {
-      result = analysis::AnalyzeSong(QFile::encodeName(info.absoluteFilePath()).toStdString());
-    }
+    // A FIFO or a device is refused by the engine before it is opened.
+    const analysis::SongAnalysis result =
+        analysis::AnalyzeSong(QFile::encodeName(info.absoluteFilePath()).toStdString());
     if (!result.error.empty()) status = kExitFailed;
     const QByteArray line =
         QJsonDocument(AnalysisJson(path, result)).toJson(QJsonDocument::Compact);

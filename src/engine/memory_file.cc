@@ -48,6 +48,13 @@ bool ReadFile(const std::string& path, size_t limit, std::vector<uint8_t>* bytes
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
+  // Opening a FIFO for reading waits for a writer, and a device may read for ever: every
+  // caller (the tempo, the analysis, the song checks, the mix) is refused before it opens.
+  struct stat named {};
+  if (stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+    if (error) *error = "cannot read " + path + ": not a regular file";
+    return false;
+  }
   std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     if (error) *error = "cannot open " + path + ": " + std::strerror(errno);

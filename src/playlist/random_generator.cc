@@ -192,7 +192,6 @@ QString GenerateRandomPlaylist(Database& songs, const Preferences& preferences,
   // rows of its tempo window.
   limits.candidates.Load(songs, BuildFilterClause(preferences));
 
-  const ScopedSqlRandom seeded(songs, random);
   // A zero budget still lets its one attempt run, but no attempt outlasts the usual budget.
   const auto deadline =
       start + std::max<std::chrono::steady_clock::duration>(budget, kGenerationBudget);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <QFile>
-#include <QFileInfo>
 
 #include "analysis/song_analysis.h"
 #include "engine/decoder.h"
@@ -48,9 +47,6 @@ QString DetectTempo(const QString& absolute_path, QString* error) {
     if (error) *error = message;
     return QString::fromLatin1(kUnknownTempoText);
   };
-  // Opening a FIFO or a device would wait for a writer, or read for ever.
-  const QFileInfo info(absolute_path);
-  if (info.exists() && !info.isFile()) return fail(absolute_path + ": not a regular file");
   std::string message;
   const auto decoder =
       engine::OpenDecoder(QFile::encodeName(absolute_path).toStdString(), &message);
