@@ -19,6 +19,7 @@
 #include "audio/preview_slot.h"
 #include "data/search_clause.h"
 #include "data/sql_text.h"
+#include "playlist/playlist_files.h"
 #include "widgets/preview_bar.h"
 #include "widgets/song_list.h"
 
@@ -264,8 +265,8 @@ void CustomPlaylistWindow::PlayPreview() {
   const QString id = SelectedIdOrRefuse();
   if (id.isEmpty()) return;
   StopPreview();
-  const QString relative = services_.playlist.songs.LookupText(
-      "SELECT filename FROM music WHERE id='" + EscapeQuotes(id) + "' LIMIT 1");
+  const QString relative = NativePath(services_.playlist.songs.LookupText(
+      "SELECT filename FROM music WHERE id='" + EscapeQuotes(id) + "' LIMIT 1"));
   const QString path = services_.playlist.preferences.Path_audiofiles + relative;
   if (relative.isEmpty() || !QFileInfo(path).isFile()) {
     services_.playlist.dialogs.Message(kCustomNotAllowedTitle, "The file does not exist.",

@@ -267,8 +267,11 @@ void MixScheduler::ArmOwnSyncs() {
   const PlaylistEntry& ae = a.entry;
   const engine::Channel s = a.stream;
   using engine::SyncMode;
-  // A sync may fire as soon as it is armed: the counts it reads are set first.
+  // A sync may fire as soon as it is armed: the counts it reads are set first. The hand-over
+  // runs this on the mixing thread, so the beat lock (which the break loop's sync touches) is
+  // reset here and never by the worker that arms the transition later.
   break_loop_count_ = 0;
+  beat_lock_.Reset();
   next_added_ = false;
   if (ae.shortened && ae.skipstart > 0 && ae.skipend > 0) {
     engine_.SetPositionSync(s, At(s, ae.skipstart), SyncMode::kPermanent, &OnSkipStart,
@@ -302,7 +305,6 @@ void MixScheduler::ArmTransition(engine::Frames from) {
   const engine::Channel s = a.stream;
   using engine::SyncMode;
   if (ae.track >= entry_count_.load() || !b.stream) return;
-  beat_lock_.Reset();
   const PlaylistEntry& be = b.entry;
   // A prestart the song has already passed (a cue past it, a late hand-over) would never
   // come: the next song then enters at the break start, as does one whose prestart is below

@@ -15,6 +15,7 @@
 #include "editor/core/record_saving.h"
 #include "editor/core/suggested_markers.h"
 #include "library/core/detect_tempo.h"
+#include "library/core/music_library_rules.h"
 #include "library/core/song_file_checks.h"
 
 namespace tw::cli {
@@ -57,10 +58,13 @@ int RunAdd(const QCommandLineParser& parser) {
   Preferences prefs;
   LoadPreferences(paths, BuildSettingsCatalogue(songs), prefs);
   ConsoleDialogs dialogs;
+  // A relative music folder is read from the root, as the program reads it.
+  const QString music_folder =
+      library::AbsoluteMusicFolder(prefs.Path_audiofiles, RootFolder(parser));
   int status = kExitOk;
   for (const QString& path : files) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const QString refusal = library::SongFileRefusal(songs, prefs.Path_audiofiles, absolute);
+    const QString refusal = library::SongFileRefusal(songs, music_folder, absolute);
     if (!refusal.isEmpty()) {
       Skip(path, refusal);
       status = kExitFailed;
@@ -82,9 +86,9 @@ int RunAdd(const QCommandLineParser& parser) {
     editor::EditorSong song = editor::NewEditorSong(
         absolute, library::FormatTempo(library::FoldTempo(static_cast<float>(a.bpm))));
     editor::ApplySuggestedMarkers(a, song.record);
-    const editor::SaveResult result = editor::SaveRecord(
-        song, editor::SaveMode::kInsert, {prefs.Path_audiofiles, prefs.Path_sleevesfiles}, songs,
-        catalogue, dialogs);
+    const editor::SaveResult result =
+        editor::SaveRecord(song, editor::SaveMode::kInsert, {music_folder, prefs.Path_sleevesfiles},
+                           songs, catalogue, dialogs);
     if (result != editor::SaveResult::kInserted) {
       Skip(path, "the record could not be saved");
       status = kExitFailed;

@@ -23,6 +23,7 @@
 #include "library/core/detect_tempo.h"
 #include "library/core/song_file_checks.h"
 #include "playlist/playlist_entry.h"
+#include "playlist/playlist_files.h"
 #include "widgets/preview_bar.h"
 #include "widgets/song_list.h"
 
@@ -213,8 +214,9 @@ void DatabaseBrowser::HideSearch() {
 void DatabaseBrowser::StopPreview() { preview_bar_->Stop(); }
 
 QString DatabaseBrowser::RelativeFileName(const QString& id) {
-  return services_.databases.song_database.LookupText("SELECT filename FROM music WHERE id='" +
-                                                      EscapeQuotes(id) + "' LIMIT 1");
+  // Stored names may hold either separator; the mix joins them the same way.
+  return NativePath(services_.databases.song_database.LookupText(
+      "SELECT filename FROM music WHERE id='" + EscapeQuotes(id) + "' LIMIT 1"));
 }
 
 void DatabaseBrowser::PlaySelected() {

@@ -290,6 +290,23 @@ TEST_F(DatabaseBrowserTest, PreviewPlaysTheSelectedSongAndStopsAtItsEnd) {
   EXPECT_FALSE(context_.preview.Exists());
 }
 
+// A name stored with the other separator (a library made elsewhere) plays, as it does in the mix.
+TEST_F(DatabaseBrowserTest, PreviewFindsANameStoredWithBackslashes) {
+  ASSERT_TRUE(StartAudio(context_, engine::OutputChoice::kNull).isEmpty());
+  ASSERT_TRUE(QDir().mkpath(music_ + "sub"));
+  const std::vector<int16_t> tone(2 * 44100, 1000);
+  ASSERT_TRUE(test::WriteWav((music_ + "sub/back.wav").toStdString(), tone, 2));
+  ASSERT_TRUE(context_.databases.song_database.Execute(
+      "INSERT INTO music (artist, title, bpm, filename) VALUES ('Back', 'Slash', 120, "
+      "'sub\\back.wav')"));
+  DatabaseBrowser* b = Open();
+  Select(b->FullList(), 4);
+  ASSERT_EQ(b->FullList()->topLevelItem(4)->text(1), "Back - Slash");
+  QTest::mouseClick(b->Preview()->PlayButton(), Qt::LeftButton);
+  EXPECT_TRUE(dialogs_.Messages().empty()) << dialogs_.Messages().front().toStdString();
+  EXPECT_TRUE(context_.preview.Playing());
+}
+
 TEST_F(DatabaseBrowserTest, ASavedSongRewritesItsRowOrJoinsTheList) {
   DatabaseBrowser* b = Open();
   Database& songs = context_.databases.song_database;
