@@ -147,16 +147,10 @@ SongAnalysis AnalyzeSong(const std::string& path, const std::atomic<bool>* cance
   const int64_t length = decoder->LengthFrames();
   std::vector<float> mono;
   mono.reserve(static_cast<size_t>(std::max<int64_t>(0, length)));
-  std::vector<float> piece;
   for (int64_t start = 0; start < length; start += kReadFrames) {
     if (Cancelled(cancel)) return Failed("cancelled");
-    const int64_t got = engine::ReadFramesFloat(*decoder, start, kReadFrames, &piece);
+    const int64_t got = engine::AppendMonoFloat(*decoder, start, kReadFrames, &mono);
     if (got <= 0) break;
-    for (int64_t i = 0; i < got; ++i) {
-      float sum = 0;
-      for (int c = 0; c < channels; ++c) sum += piece[static_cast<size_t>(i * channels + c)];
-      mono.push_back(sum / static_cast<float>(channels));
-    }
     if (got < std::min(kReadFrames, length - start)) break;  // a cut file: analyse what is there
   }
   return AnalyzeSamples({mono.data(), mono.size(), rate}, cancel);

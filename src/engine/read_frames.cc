@@ -25,6 +25,20 @@ int64_t ReadFramesFloat(Decoder& decoder, int64_t start, int64_t count, std::vec
   return done;
 }
 
+int64_t AppendMonoFloat(Decoder& decoder, int64_t start, int64_t count, std::vector<float>* mono) {
+  const int channels = decoder.Format().channels;
+  if (channels <= 0) return 0;
+  std::vector<float> samples;
+  const int64_t done = ReadFramesFloat(decoder, start, count, &samples);
+  mono->reserve(mono->size() + static_cast<size_t>(done));
+  for (int64_t i = 0; i < done; ++i) {
+    float sum = 0;
+    for (int c = 0; c < channels; ++c) sum += samples[static_cast<size_t>(i * channels + c)];
+    mono->push_back(sum / static_cast<float>(channels));
+  }
+  return done;
+}
+
 int64_t ReadFramesInt16(Decoder& decoder, int64_t start, int64_t count, std::vector<int16_t>* out) {
   std::vector<float> samples;
   const int64_t done = ReadFramesFloat(decoder, start, count, &samples);

@@ -17,6 +17,11 @@ int64_t ReadFramesInt16(Decoder& decoder, int64_t start, int64_t count, std::vec
 // The same range as interleaved floats in [-1, 1].
 int64_t ReadFramesFloat(Decoder& decoder, int64_t start, int64_t count, std::vector<float>* out);
 
+// The same range downmixed (the mean of the channels) and appended to `mono`, for the tempo
+// and the analysis, which read one channel; a piece at a time keeps a long song's interleaved
+// copy out of memory. Returns the frames read.
+int64_t AppendMonoFloat(Decoder& decoder, int64_t start, int64_t count, std::vector<float>* mono);
+
 }  // namespace tw::engine
 
 #endif  // TUNEWRIGHT_ENGINE_READ_FRAMES_H_

@@ -177,16 +177,8 @@ double EstimateTempoBpm(const float* mono, size_t frames, int sample_rate, doubl
 
 double EstimateTempoBpm(Decoder& decoder, int64_t start_frame, int64_t frame_count,
                         double preferred_bpm) {
-  std::vector<float> samples;
-  const int64_t frames = ReadFramesFloat(decoder, start_frame, frame_count, &samples);
-  const int channels = decoder.Format().channels;
-  if (frames <= 0 || channels <= 0) return 0;
-  std::vector<float> mono(static_cast<size_t>(frames));
-  for (int64_t i = 0; i < frames; ++i) {
-    float sum = 0;
-    for (int c = 0; c < channels; ++c) sum += samples[static_cast<size_t>(i * channels + c)];
-    mono[static_cast<size_t>(i)] = sum / static_cast<float>(channels);
-  }
+  std::vector<float> mono;
+  if (AppendMonoFloat(decoder, start_frame, frame_count, &mono) <= 0) return 0;
   return EstimateTempoBpm(mono.data(), mono.size(), decoder.Format().sample_rate, preferred_bpm);
 }
 

@@ -71,18 +71,10 @@ QString DetectTempoOfDecoder(engine::Decoder& decoder, const QString& absolute_p
   const TempoWindow window = TempoAnalysisWindow(length_seconds);
   float bpm = 0;
   try {
-    std::vector<float> samples;
-    const int64_t frames = engine::ReadFramesFloat(
-        decoder, static_cast<int64_t>(window.start_seconds) * rate,
-        static_cast<int64_t>(window.end_seconds - window.start_seconds) * rate, &samples);
-    const int channels = decoder.Format().channels;
-    if (frames > 0 && channels > 0) {
-      std::vector<float> mono(static_cast<size_t>(frames));
-      for (int64_t i = 0; i < frames; ++i) {
-        float sum = 0;
-        for (int c = 0; c < channels; ++c) sum += samples[static_cast<size_t>(i * channels + c)];
-        mono[static_cast<size_t>(i)] = sum / static_cast<float>(channels);
-      }
+    std::vector<float> mono;
+    if (engine::AppendMonoFloat(
+            decoder, static_cast<int64_t>(window.start_seconds) * rate,
+            static_cast<int64_t>(window.end_seconds - window.start_seconds) * rate, &mono) > 0) {
       bpm = static_cast<float>(analysis::AnalyzeTempo({mono.data(), mono.size(), rate}));
     }
   } catch (const std::exception& e) {
